@@ -1,0 +1,244 @@
+#include "data/Consulta.h"
+
+#include "common/Erro.h"
+#include "data/ErroBanco.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+
+Consulta::Consulta(BancoDados &banco) : m_banco(banco) {}
+
+void Consulta::limpaSql()
+{
+    m_sql.clear();
+    m_parametros.clear();
+}
+
+void Consulta::adicionaSql(const QString &linha)
+{
+    m_sql << linha;
+}
+
+void Consulta::defineParametro(const QString &nome, const QVariant &valor)
+{
+    m_parametros.insert(nome, valor);
+}
+
+void Consulta::defineTabelaViva(const QString &tabela)
+{
+    m_tabelaViva = Esquema::porNome(tabela);
+    if (!m_tabelaViva)
+        throw Erro(QStringLiteral("Tabela desconhecida: %1").arg(tabela));
+}
+
+void Consulta::abre()
+{
+    fecha();
+    Ocupado ocupado(m_banco.sessao());
+    QSqlQuery q(m_banco.conexao());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql()))
+        throw erroDeBanco(q.lastError());
+    for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    while (q.next())
+        m_linhas << q.record();
+    m_atual = 0;
+    m_ativa = true;
+}
+
+void Consulta::fecha()
+{
+    m_ativa = false;
+    m_linhas.clear();
+    m_atual = 0;
+    m_estado = Estado::Navegando;
+    m_alteracoes.clear();
+}
+
+void Consulta::exigeAtiva() const
+{
+    if (!m_ativa)
+        throw Erro(QStringLiteral("A consulta não está aberta"));
+}
+
+void Consulta::exigeViva() const
+{
+    exigeAtiva();
+    if (!m_tabelaViva)
+        throw Erro(QStringLiteral("A consulta é somente de leitura"));
+}
+
+Campo Consulta::campo(const QString &nome) const
+{
+    exigeAtiva();
+    for (const auto &[alterado, valor] : m_alteracoes) {
+        if (alterado.compare(nome, Qt::CaseInsensitive) == 0)
+            return Campo(nome, valor);
+    }
+    if (m_estado == Estado::Inserindo || m_linhas.isEmpty()) {
+        if (m_tabelaViva && !m_tabelaViva->campo(nome))
+            throw Erro(QStringLiteral("Campo %1 não encontrado").arg(nome));
+        return Campo(nome, QVariant());
+    }
+    const QSqlRecord &linha = m_linhas.at(m_atual);
+    const int indice = linha.indexOf(nome);
+    if (indice < 0)
+        throw Erro(QStringLiteral("Campo %1 não encontrado").arg(nome));
+    return Campo(nome, linha.value(indice));
+}
+
+const DefCampo &Consulta::campoVivo(const QString &nome) const
+{
+    const DefCampo *def = m_tabelaViva->campo(nome);
+    if (!def)
+        throw Erro(QStringLiteral("Campo %1 não encontrado na tabela %2")
+                       .arg(nome, m_tabelaViva->nome));
+    return *def;
+}
+
+void Consulta::edita()
+{
+    exigeViva();
+    if (m_linhas.isEmpty())
+        throw Erro(QStringLiteral("Não há registro para editar"));
+    m_alteracoes.clear();
+    m_estado = Estado::Editando;
+}
+
+void Consulta::acrescenta()
+{
+    exigeViva();
+    m_alteracoes.clear();
+    m_estado = Estado::Inserindo;
+}
+
+void Consulta::defineCampo(const QString &nome, const QVariant &valor)
+{
+    if (m_estado == Estado::Navegando)
+        throw Erro(QStringLiteral("A consulta não está em edição nem em inclusão"));
+    const DefCampo &def = campoVivo(nome);
+    if (def.tipo == TipoCampo::AutoIncremento)
+        throw Erro(QStringLiteral("O campo %1 é preenchido pelo banco de dados").arg(def.nome));
+    if (def.tipo == TipoCampo::Alfa && valor.toString().size() > def.tamanho)
+        throw Erro(QStringLiteral("O valor '%1' não cabe no campo %2 (máximo de %3 caracteres)")
+                       .arg(valor.toString(), def.nome)
+                       .arg(def.tamanho));
+    for (auto &[alterado, antigo] : m_alteracoes) {
+        if (alterado == def.nome) {
+            antigo = valor;
+            return;
+        }
+    }
+    m_alteracoes.append({def.nome, valor});
+}
+
+void Consulta::cancela()
+{
+    m_alteracoes.clear();
+    m_estado = Estado::Navegando;
+}
+
+void Consulta::grava()
+{
+    exigeViva();
+    if (m_estado == Estado::Editando)
+        gravaEdicao();
+    else if (m_estado == Estado::Inserindo)
+        gravaInsercao();
+    m_alteracoes.clear();
+    m_estado = Estado::Navegando;
+}
+
+QSqlRecord Consulta::leLinhaPorChave(const QVariant &chave) const
+{
+    QSqlQuery q(m_banco.conexao());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                  .arg(m_tabelaViva->nome, m_tabelaViva->chave));
+    q.addBindValue(chave);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    if (!q.next())
+        throw Erro(QStringLiteral("O registro gravado não foi encontrado na tabela %1")
+                       .arg(m_tabelaViva->nome));
+    return q.record();
+}
+
+void Consulta::gravaEdicao()
+{
+    if (m_alteracoes.isEmpty())
+        return;
+    const Dialeto &dialeto = m_banco.dialeto();
+    const QSqlRecord &original = m_linhas.at(m_atual);
+    const QVariant chave = original.value(m_tabelaViva->chave);
+
+    QStringList atribuicoes;
+    QStringList condicoes{m_tabelaViva->chave + QStringLiteral(" = ?")};
+    QVariantList valores;
+    QVariantList valoresCondicao{chave};
+    for (const auto &[nome, valor] : m_alteracoes) {
+        const DefCampo &def = campoVivo(nome);
+        atribuicoes << nome + QStringLiteral(" = ?");
+        valores << dialeto.paraBanco(valor, def.tipo);
+        const QVariant antigo = original.value(nome);
+        if (antigo.isNull()) {
+            condicoes << nome + QStringLiteral(" IS NULL");
+        } else if (def.tipo == TipoCampo::Alfa && antigo.toString().isEmpty()) {
+            condicoes << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(nome);
+        } else {
+            condicoes << nome + QStringLiteral(" = ?");
+            valoresCondicao << dialeto.paraBanco(antigo, def.tipo);
+        }
+    }
+    Ocupado ocupado(m_banco.sessao());
+    QSqlQuery q(m_banco.conexao());
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(m_tabelaViva->nome, atribuicoes.join(QStringLiteral(", ")),
+                       condicoes.join(QStringLiteral(" AND "))));
+    for (const QVariant &v : std::as_const(valores))
+        q.addBindValue(v);
+    for (const QVariant &v : std::as_const(valoresCondicao))
+        q.addBindValue(v);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    if (q.numRowsAffected() != 1) {
+        // Another station changed or removed the row since it was read: show what it holds now.
+        m_alteracoes.clear();
+        m_estado = Estado::Navegando;
+        try {
+            m_linhas[m_atual] = leLinhaPorChave(chave);
+        } catch (const Erro &) {
+        }
+        throw Erro(QStringLiteral("O registro foi alterado por outra estação e não foi gravado"));
+    }
+    m_linhas[m_atual] = leLinhaPorChave(chave);
+}
+
+void Consulta::gravaInsercao()
+{
+    const Dialeto &dialeto = m_banco.dialeto();
+    QStringList nomes;
+    QStringList marcadores;
+    QVariantList valores;
+    for (const auto &[nome, valor] : m_alteracoes) {
+        nomes << nome;
+        marcadores << QStringLiteral("?");
+        valores << dialeto.paraBanco(valor, campoVivo(nome).tipo);
+    }
+    Ocupado ocupado(m_banco.sessao());
+    QSqlQuery q(m_banco.conexao());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_tabelaViva->nome, nomes.join(QStringLiteral(", ")),
+                       marcadores.join(QStringLiteral(", "))));
+    for (const QVariant &v : std::as_const(valores))
+        q.addBindValue(v);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    const QVariant chave =
+        dialeto.chaveInserida(m_banco.conexao(), m_tabelaViva->nome, m_tabelaViva->chave);
+    m_linhas.append(leLinhaPorChave(chave));
+    m_atual = int(m_linhas.size()) - 1;
+}

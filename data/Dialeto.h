@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/Esquema.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// What differs between the database servers the engine runs on: declared types, how a
+// stored table describes itself, how a write transaction starts and how values travel.
+// Everything else in the engine is the same SQL for all of them.
+class Dialeto
+{
+public:
+    virtual ~Dialeto() = default;
+
+    // A column as a stored table declares it: its type when it is one the program knows.
+    struct Coluna
+    {
+        QString nome;
+        std::optional<DefCampo> tipo;
+        QString tipoDeclarado; // as the database names it, for messages
+    };
+
+    virtual QString nomeDriverQt() const = 0;
+    // The declared type of a column in CREATE TABLE, the row-key clause included.
+    virtual QString tipoDeclarado(const DefCampo &campo) const = 0;
+    virtual bool tabelaExiste(const QSqlDatabase &db, const QString &tabela) const = 0;
+    virtual QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const = 0;
+    // The first column of each index of the table, lower-cased.
+    virtual QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
+                                                   const QString &tabela) const = 0;
+    // Starts a transaction that holds the write lock from its first statement, so that
+    // reading the greatest number and inserting the next one cannot interleave.
+    virtual void iniciaEscrita(const QSqlDatabase &db) const = 0;
+    // A value as the driver must receive it for a column of this type.
+    virtual QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const = 0;
+    // The key of the row that the last INSERT on this connection created.
+    virtual QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
+                                   const QString &campoChave) const = 0;
+
+    static QString sqlCriaTabela(const Dialeto &dialeto, const DefTabela &tabela);
+    static QStringList sqlCriaIndices(const DefTabela &tabela);
+};

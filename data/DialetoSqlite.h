@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/Dialeto.h"
+
+// SQLite: the embedded default, one database file in the data folder. Dates and times are
+// stored as ISO texts ("2026-12-12", "08:00:00"), which sort and compare as they should.
+class DialetoSqlite : public Dialeto
+{
+public:
+    QString nomeDriverQt() const override { return QStringLiteral("QSQLITE"); }
+    QString tipoDeclarado(const DefCampo &campo) const override;
+    bool tabelaExiste(const QSqlDatabase &db, const QString &tabela) const override;
+    QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const override;
+    QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
+                                           const QString &tabela) const override;
+    void iniciaEscrita(const QSqlDatabase &db) const override;
+    QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
+    QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
+                           const QString &campoChave) const override;
+};

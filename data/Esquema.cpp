@@ -1,0 +1,168 @@
+#include "data/Esquema.h"
+
+namespace {
+
+DefCampo alfa(const char *nome, int tamanho)
+{
+    return {QString::fromLatin1(nome), TipoCampo::Alfa, tamanho};
+}
+DefCampo de(const char *nome, TipoCampo tipo)
+{
+    return {QString::fromLatin1(nome), tipo, 0};
+}
+
+DefTabela criaFuncionar()
+{
+    const auto N = TipoCampo::Numero;
+    DefTabela t;
+    t.nome = QStringLiteral("Funcionar");
+    t.campos = {alfa("Codigo", 6),       alfa("Nome", 50),      alfa("Identidade", 15),
+                alfa("Cic", 11),         alfa("Endereco", 60),  alfa("Bairro", 40),
+                alfa("Cidade", 40),      alfa("Estado", 2),     alfa("Cep", 8),
+                alfa("Telefone", 20),    alfa("Email", 100),    alfa("Ctps", 15),
+                alfa("Pis", 15),         alfa("Cbo", 5),        alfa("Funcao", 30),
+                de("Admissao", TipoCampo::Data),                de("Demissao", TipoCampo::Data),
+                de("Salario", TipoCampo::Moeda),                alfa("Horarioe1", 8),
+                alfa("Horarioe2", 8),    alfa("Horarios1", 8),  alfa("Horarios2", 8),
+                de("Carga", N),          de("Inss", N),         de("Fgts", N),
+                de("Dependentes", N),    de("Foto", TipoCampo::Grafico),
+                de("Saldohs", N),        alfa("Grupo", 6),      alfa("Usuario", 30),
+                de("Controle", TipoCampo::AutoIncremento),      de("Controle2", N),
+                alfa("Senha", 6),        alfa("CodigoTabela", 3)};
+    t.chave = QStringLiteral("Controle");
+    t.campoIndice = QStringLiteral("Codigo");
+    t.indices = {{QStringLiteral("FuncionarCodigo"), {QStringLiteral("Codigo")}, true}};
+    return t;
+}
+
+DefTabela criaParametro()
+{
+    const auto N = TipoCampo::Numero;
+    const auto H = TipoCampo::Hora;
+    DefTabela t;
+    t.nome = QStringLiteral("Parametro");
+    t.campos = {alfa("Adicionali", 8),      alfa("Adicionalf", 8),     de("Primextra", N),
+                de("Horasprimex", N),       de("Primextra1", N),       de("Horasprimex1", N),
+                de("Extraadic", N),         de("Horasextra", N),       de("Extraadic1", N),
+                de("Horasextra1", N),       de("Horasdom", N),         de("HorasFeriado", N),
+                alfa("Limiteantes", 8),     alfa("Limitedepois", 8),   alfa("TipoFechamento", 1),
+                alfa("DiaFechamento", 2),   alfa("UsaVerificacao", 1), de("LimiteVodido1", H),
+                de("LimiteVodido2", H),     de("LimiteVodido3", H),    de("LimiteVodido4", H),
+                de("LimiteVodidoAntes", N), de("LimiteVodidoDepois", N),
+                alfa("UsarCodigoBarras", 1),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    return t;
+}
+
+DefTabela criaUsuarios()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("Usuarios");
+    t.campos = {alfa("Usuario", 40), alfa("Senha", 14), alfa("Grupo", 1), alfa("Controle", 30),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.campoIndice = QStringLiteral("Usuario");
+    t.indices = {{QStringLiteral("UsuariosUsuario"), {QStringLiteral("Usuario")}, true}};
+    return t;
+}
+
+DefTabela criaEPontos()
+{
+    const auto N = TipoCampo::Numero;
+    DefTabela t;
+    t.nome = QStringLiteral("EPontos");
+    // Numero is a ten-digit text, so that text order and number order agree and the greatest
+    // number is one index look-up; Registro is the surrogate row key that edits use.
+    t.campos = {alfa("Numero", 10),        de("Data", TipoCampo::Data),
+                alfa("Codigofunc", 6),     alfa("Nomefunc", 50),
+                alfa("CodigoTabela", 3),   alfa("Entrada1", 5),
+                alfa("Saida1", 5),         alfa("Entrada2", 5),
+                alfa("Saida2", 5),         alfa("Entrada3", 5),
+                alfa("Saida3", 5),         alfa("Tipoentrada", 1),
+                de("Horasnormais", N),     de("Total50", N),
+                de("Total100", N),         de("Totaladicional", N),
+                de("TotalHoras", N),       de("SaldoIndenizado", N),
+                de("SaldoCompensado", N),  de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.indices = {{QStringLiteral("EPontosFuncData"),
+                  {QStringLiteral("Codigofunc"), QStringLiteral("Data")}, false},
+                 {QStringLiteral("EPontosNumero"), {QStringLiteral("Numero")}, true}};
+    return t;
+}
+
+} // namespace
+
+QString DefCampo::descricaoTipo() const
+{
+    switch (tipo) {
+    case TipoCampo::Alfa:
+        return QStringLiteral("alfa %1").arg(tamanho);
+    case TipoCampo::Numero:
+        return QStringLiteral("número");
+    case TipoCampo::Moeda:
+        return QStringLiteral("moeda");
+    case TipoCampo::Data:
+        return QStringLiteral("data");
+    case TipoCampo::Hora:
+        return QStringLiteral("hora");
+    case TipoCampo::AutoIncremento:
+        return QStringLiteral("autoincremento");
+    case TipoCampo::Grafico:
+        return QStringLiteral("gráfico");
+    }
+    return {};
+}
+
+const DefCampo *DefTabela::campo(const QString &nomeCampo) const
+{
+    for (const DefCampo &c : campos) {
+        if (c.nome.compare(nomeCampo, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+namespace Esquema {
+
+const DefTabela &funcionar()
+{
+    static const DefTabela t = criaFuncionar();
+    return t;
+}
+const DefTabela &parametro()
+{
+    static const DefTabela t = criaParametro();
+    return t;
+}
+const DefTabela &usuarios()
+{
+    static const DefTabela t = criaUsuarios();
+    return t;
+}
+const DefTabela &epontos()
+{
+    static const DefTabela t = criaEPontos();
+    return t;
+}
+
+const QList<const DefTabela *> &tabelas()
+{
+    static const QList<const DefTabela *> todas = {&funcionar(), &parametro(), &usuarios(),
+                                                   &epontos()};
+    return todas;
+}
+
+const DefTabela *porNome(const QString &nomeTabela)
+{
+    QString nome = nomeTabela;
+    if (nome.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+        nome.chop(3);
+    for (const DefTabela *t : tabelas()) {
+        if (t->nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace Esquema

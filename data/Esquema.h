@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The four shared tables: their columns in declared order, with the types that keep their
+// meaning on either backend, and the indexes the terminal relies on. The back-office tool
+// creates tables from these definitions and the engine checks stored tables against them.
+
+enum class TipoCampo {
+    Alfa,           // text of at most `tamanho` characters
+    Numero,         // floating point
+    Moeda,          // currency amount
+    Data,           // date
+    Hora,           // time of day
+    AutoIncremento, // integer the database assigns; the row key
+    Grafico,        // picture in a large-object column
+};
+
+struct DefCampo
+{
+    QString nome;
+    TipoCampo tipo;
+    int tamanho = 0; // characters, for Alfa
+
+    QString descricaoTipo() const; // "alpha 6", "date", ... for messages
+};
+
+struct DefIndice
+{
+    QString nome;
+    QStringList campos;
+    bool unico = false;
+};
+
+struct DefTabela
+{
+    QString nome;
+    QList<DefCampo> campos;
+    QString chave;           // the autoincrement row key, first in rows order
+    QString campoIndice;     // the column the table must be indexed on first; may be empty
+    QList<DefIndice> indices;
+
+    const DefCampo *campo(const QString &nome) const; // case-insensitive; null when absent
+};
+
+namespace Esquema {
+
+const DefTabela &funcionar();
+const DefTabela &parametro();
+const DefTabela &usuarios();
+const DefTabela &epontos();
+const QList<const DefTabela *> &tabelas();
+
+// The definition of a table by name (case-insensitive, ".DB" suffix ignored), or null.
+const DefTabela *porNome(const QString &nomeTabela);
+
+// The table that records which tables carry the built-in table password.
+inline const QString kTabelaProtecao = QStringLiteral("Protecao");
+
+} // namespace Esquema

@@ -1,0 +1,24 @@
+# Installs the Debian packages that building, testing and running need, when missing.
+# Sourced by ./test and ./run; runs apt-get as root, or through sudo for another user.
+
+PONTO_PACOTES=(
+    cmake g++ make pkg-config
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+    fonts-liberation2 locales-all
+)
+
+ponto_instala_dependencias() {
+    local faltam=()
+    local p
+    for p in "${PONTO_PACOTES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            faltam+=("$p")
+        fi
+    done
+    [ ${#faltam[@]} -eq 0 ] && return 0
+    echo "Instalando pacotes: ${faltam[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltam[@]}"
+}
