@@ -1,0 +1,7 @@
+#include "common/Sistema.h"
+
+TSistema &Sistema()
+{
+    static TSistema sistema;
+    return sistema;
+}
