@@ -13,7 +13,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Mensagens::tituloAplicacao);
-    const QString pasta = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BDados"));
+    const QString pasta =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BDados"));
     const bool ok = RelatorioErro::protege([&] {
         Sessao &sessao = Sessao::padrao();
         sessao.adicionaAlias(QStringLiteral("BANCO_DE_DADOS"), pasta);

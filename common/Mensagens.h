@@ -8,7 +8,8 @@
 // GUI points this at a message box, the tests capture the texts, the tools print them).
 namespace Mensagens {
 
-enum class Tipo {
+enum class Tipo
+{
     Erro,       // caption "*** Erro ***", error icon
     Aviso,      // caption "!!! Aviso !!!", warning icon
     Informacao, // caption "Informação", information icon

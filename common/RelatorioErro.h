@@ -21,8 +21,7 @@ inline void mostra(const QString &mensagem)
 
 // Runs a handler's body and hands any failure to the report, so that no exception ever
 // crosses Qt's event dispatch. Returns false when the body failed.
-template <typename Corpo>
-bool protege(Corpo &&corpo)
+template <typename Corpo> bool protege(Corpo &&corpo)
 {
     try {
         std::forward<Corpo>(corpo)();

@@ -36,8 +36,8 @@ QDate Campo::asDate() const
     const QString texto = m_valor.toString();
     const QDate data = QDate::fromString(texto.left(10), Qt::ISODate);
     if (!data.isValid())
-        throw Erro(QStringLiteral("O campo %1 não contém uma data válida: '%2'")
-                       .arg(m_nome, texto));
+        throw Erro(
+            QStringLiteral("O campo %1 não contém uma data válida: '%2'").arg(m_nome, texto));
     return data;
 }
 
@@ -56,8 +56,8 @@ QTime Campo::asTime() const
     if (!hora.isValid())
         hora = QTime::fromString(texto, Qt::ISODate);
     if (!hora.isValid())
-        throw Erro(QStringLiteral("O campo %1 não contém uma hora válida: '%2'")
-                       .arg(m_nome, texto));
+        throw Erro(
+            QStringLiteral("O campo %1 não contém uma hora válida: '%2'").arg(m_nome, texto));
     return hora;
 }
 
@@ -70,8 +70,8 @@ double Campo::asFloat() const
                              ? m_valor.toString().trimmed().toDouble(&ok)
                              : m_valor.toDouble(&ok);
     if (!ok)
-        throw Erro(QStringLiteral("'%1' is not a valid floating point value")
-                       .arg(m_valor.toString()));
+        throw Erro(
+            QStringLiteral("'%1' is not a valid floating point value").arg(m_valor.toString()));
     return valor;
 }
 

@@ -94,8 +94,8 @@ const DefCampo &Consulta::campoVivo(const QString &nome) const
 {
     const DefCampo *def = m_tabelaViva->campo(nome);
     if (!def)
-        throw Erro(QStringLiteral("Campo %1 não encontrado na tabela %2")
-                       .arg(nome, m_tabelaViva->nome));
+        throw Erro(
+            QStringLiteral("Campo %1 não encontrado na tabela %2").arg(nome, m_tabelaViva->nome));
     return *def;
 }
 

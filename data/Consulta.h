@@ -39,7 +39,12 @@ public:
     // A column of the current row; a query without rows reads every column as null.
     Campo campo(const QString &nome) const;
 
-    enum class Estado { Navegando, Editando, Inserindo };
+    enum class Estado
+    {
+        Navegando,
+        Editando,
+        Inserindo
+    };
     Estado estado() const { return m_estado; }
     void edita();
     void acrescenta();

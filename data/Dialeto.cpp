@@ -5,7 +5,8 @@ QString Dialeto::sqlCriaTabela(const Dialeto &dialeto, const DefTabela &tabela)
     QStringList colunas;
     for (const DefCampo &campo : tabela.campos)
         colunas << campo.nome + QLatin1Char(' ') + dialeto.tipoDeclarado(campo);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela.nome, colunas.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(tabela.nome, colunas.join(QStringLiteral(", ")));
 }
 
 QStringList Dialeto::sqlCriaIndices(const DefTabela &tabela)

@@ -125,7 +125,8 @@ QVariant DialetoSqlite::paraBanco(const QVariant &valor, TipoCampo tipo) const
     return valor;
 }
 
-QVariant DialetoSqlite::chaveInserida(const QSqlDatabase &db, const QString &, const QString &) const
+QVariant DialetoSqlite::chaveInserida(const QSqlDatabase &db, const QString &,
+                                      const QString &) const
 {
     QSqlQuery q = executa(db, QStringLiteral("SELECT last_insert_rowid()"));
     return q.next() ? q.value(0) : QVariant();

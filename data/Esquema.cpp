@@ -16,19 +16,40 @@ DefTabela criaFuncionar()
     const auto N = TipoCampo::Numero;
     DefTabela t;
     t.nome = QStringLiteral("Funcionar");
-    t.campos = {alfa("Codigo", 6),       alfa("Nome", 50),      alfa("Identidade", 15),
-                alfa("Cic", 11),         alfa("Endereco", 60),  alfa("Bairro", 40),
-                alfa("Cidade", 40),      alfa("Estado", 2),     alfa("Cep", 8),
-                alfa("Telefone", 20),    alfa("Email", 100),    alfa("Ctps", 15),
-                alfa("Pis", 15),         alfa("Cbo", 5),        alfa("Funcao", 30),
-                de("Admissao", TipoCampo::Data),                de("Demissao", TipoCampo::Data),
-                de("Salario", TipoCampo::Moeda),                alfa("Horarioe1", 8),
-                alfa("Horarioe2", 8),    alfa("Horarios1", 8),  alfa("Horarios2", 8),
-                de("Carga", N),          de("Inss", N),         de("Fgts", N),
-                de("Dependentes", N),    de("Foto", TipoCampo::Grafico),
-                de("Saldohs", N),        alfa("Grupo", 6),      alfa("Usuario", 30),
-                de("Controle", TipoCampo::AutoIncremento),      de("Controle2", N),
-                alfa("Senha", 6),        alfa("CodigoTabela", 3)};
+    t.campos = {alfa("Codigo", 6),
+                alfa("Nome", 50),
+                alfa("Identidade", 15),
+                alfa("Cic", 11),
+                alfa("Endereco", 60),
+                alfa("Bairro", 40),
+                alfa("Cidade", 40),
+                alfa("Estado", 2),
+                alfa("Cep", 8),
+                alfa("Telefone", 20),
+                alfa("Email", 100),
+                alfa("Ctps", 15),
+                alfa("Pis", 15),
+                alfa("Cbo", 5),
+                alfa("Funcao", 30),
+                de("Admissao", TipoCampo::Data),
+                de("Demissao", TipoCampo::Data),
+                de("Salario", TipoCampo::Moeda),
+                alfa("Horarioe1", 8),
+                alfa("Horarioe2", 8),
+                alfa("Horarios1", 8),
+                alfa("Horarios2", 8),
+                de("Carga", N),
+                de("Inss", N),
+                de("Fgts", N),
+                de("Dependentes", N),
+                de("Foto", TipoCampo::Grafico),
+                de("Saldohs", N),
+                alfa("Grupo", 6),
+                alfa("Usuario", 30),
+                de("Controle", TipoCampo::AutoIncremento),
+                de("Controle2", N),
+                alfa("Senha", 6),
+                alfa("CodigoTabela", 3)};
     t.chave = QStringLiteral("Controle");
     t.campoIndice = QStringLiteral("Codigo");
     t.indices = {{QStringLiteral("FuncionarCodigo"), {QStringLiteral("Codigo")}, true}};
@@ -41,14 +62,29 @@ DefTabela criaParametro()
     const auto H = TipoCampo::Hora;
     DefTabela t;
     t.nome = QStringLiteral("Parametro");
-    t.campos = {alfa("Adicionali", 8),      alfa("Adicionalf", 8),     de("Primextra", N),
-                de("Horasprimex", N),       de("Primextra1", N),       de("Horasprimex1", N),
-                de("Extraadic", N),         de("Horasextra", N),       de("Extraadic1", N),
-                de("Horasextra1", N),       de("Horasdom", N),         de("HorasFeriado", N),
-                alfa("Limiteantes", 8),     alfa("Limitedepois", 8),   alfa("TipoFechamento", 1),
-                alfa("DiaFechamento", 2),   alfa("UsaVerificacao", 1), de("LimiteVodido1", H),
-                de("LimiteVodido2", H),     de("LimiteVodido3", H),    de("LimiteVodido4", H),
-                de("LimiteVodidoAntes", N), de("LimiteVodidoDepois", N),
+    t.campos = {alfa("Adicionali", 8),
+                alfa("Adicionalf", 8),
+                de("Primextra", N),
+                de("Horasprimex", N),
+                de("Primextra1", N),
+                de("Horasprimex1", N),
+                de("Extraadic", N),
+                de("Horasextra", N),
+                de("Extraadic1", N),
+                de("Horasextra1", N),
+                de("Horasdom", N),
+                de("HorasFeriado", N),
+                alfa("Limiteantes", 8),
+                alfa("Limitedepois", 8),
+                alfa("TipoFechamento", 1),
+                alfa("DiaFechamento", 2),
+                alfa("UsaVerificacao", 1),
+                de("LimiteVodido1", H),
+                de("LimiteVodido2", H),
+                de("LimiteVodido3", H),
+                de("LimiteVodido4", H),
+                de("LimiteVodidoAntes", N),
+                de("LimiteVodidoDepois", N),
                 alfa("UsarCodigoBarras", 1),
                 de("Registro", TipoCampo::AutoIncremento)};
     t.chave = QStringLiteral("Registro");
@@ -74,19 +110,20 @@ DefTabela criaEPontos()
     t.nome = QStringLiteral("EPontos");
     // Numero is a ten-digit text, so that text order and number order agree and the greatest
     // number is one index look-up; Registro is the surrogate row key that edits use.
-    t.campos = {alfa("Numero", 10),        de("Data", TipoCampo::Data),
-                alfa("Codigofunc", 6),     alfa("Nomefunc", 50),
-                alfa("CodigoTabela", 3),   alfa("Entrada1", 5),
-                alfa("Saida1", 5),         alfa("Entrada2", 5),
-                alfa("Saida2", 5),         alfa("Entrada3", 5),
-                alfa("Saida3", 5),         alfa("Tipoentrada", 1),
-                de("Horasnormais", N),     de("Total50", N),
-                de("Total100", N),         de("Totaladicional", N),
-                de("TotalHoras", N),       de("SaldoIndenizado", N),
-                de("SaldoCompensado", N),  de("Registro", TipoCampo::AutoIncremento)};
+    t.campos = {alfa("Numero", 10),       de("Data", TipoCampo::Data),
+                alfa("Codigofunc", 6),    alfa("Nomefunc", 50),
+                alfa("CodigoTabela", 3),  alfa("Entrada1", 5),
+                alfa("Saida1", 5),        alfa("Entrada2", 5),
+                alfa("Saida2", 5),        alfa("Entrada3", 5),
+                alfa("Saida3", 5),        alfa("Tipoentrada", 1),
+                de("Horasnormais", N),    de("Total50", N),
+                de("Total100", N),        de("Totaladicional", N),
+                de("TotalHoras", N),      de("SaldoIndenizado", N),
+                de("SaldoCompensado", N), de("Registro", TipoCampo::AutoIncremento)};
     t.chave = QStringLiteral("Registro");
     t.indices = {{QStringLiteral("EPontosFuncData"),
-                  {QStringLiteral("Codigofunc"), QStringLiteral("Data")}, false},
+                  {QStringLiteral("Codigofunc"), QStringLiteral("Data")},
+                  false},
                  {QStringLiteral("EPontosNumero"), {QStringLiteral("Numero")}, true}};
     return t;
 }

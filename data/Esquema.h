@@ -7,7 +7,8 @@
 // meaning on either backend, and the indexes the terminal relies on. The back-office tool
 // creates tables from these definitions and the engine checks stored tables against them.
 
-enum class TipoCampo {
+enum class TipoCampo
+{
     Alfa,           // text of at most `tamanho` characters
     Numero,         // floating point
     Moeda,          // currency amount
@@ -37,8 +38,8 @@ struct DefTabela
 {
     QString nome;
     QList<DefCampo> campos;
-    QString chave;           // the autoincrement row key, first in rows order
-    QString campoIndice;     // the column the table must be indexed on first; may be empty
+    QString chave;       // the autoincrement row key, first in rows order
+    QString campoIndice; // the column the table must be indexed on first; may be empty
     QList<DefIndice> indices;
 
     const DefCampo *campo(const QString &nome) const; // case-insensitive; null when absent

@@ -19,8 +19,7 @@ QString senha()
 QString verificador(const QString &tabela, const QString &senha)
 {
     const QByteArray dados = "ponto-tabela:" + tabela.toLower().toUtf8() + ':' + senha.toUtf8();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace SenhaTabelas

@@ -29,7 +29,8 @@ void Tabela::verificaEstrutura(const BancoDados &banco, const DefTabela &def,
                 achada = &c;
         }
         if (!achada)
-            throw Erro(QStringLiteral("A tabela %1 não tem o campo %2").arg(def.nome, esperado.nome));
+            throw Erro(
+                QStringLiteral("A tabela %1 não tem o campo %2").arg(def.nome, esperado.nome));
         if (!achada->tipo || achada->tipo->tipo != esperado.tipo ||
             achada->tipo->tamanho != esperado.tamanho) {
             const QString atual =
@@ -47,8 +48,8 @@ void Tabela::verificaEstrutura(const BancoDados &banco, const DefTabela &def,
     const QStringList indices = dialeto.primeirasColunasDosIndices(db, def.nome);
     for (const QString &campo : exigidos) {
         if (!indices.contains(campo.toLower()))
-            throw Erro(QStringLiteral("A tabela %1 não tem índice sobre o campo %2")
-                           .arg(def.nome, campo));
+            throw Erro(
+                QStringLiteral("A tabela %1 não tem índice sobre o campo %2").arg(def.nome, campo));
     }
 }
 

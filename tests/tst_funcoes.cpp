@@ -18,8 +18,9 @@ struct CapturaMensagens
 
     CapturaMensagens()
     {
-        anterior = Mensagens::defineExibidor(
-            [this](Mensagens::Tipo tipo, const QString &texto) { mostradas.append({tipo, texto}); });
+        anterior = Mensagens::defineExibidor([this](Mensagens::Tipo tipo, const QString &texto) {
+            mostradas.append({tipo, texto});
+        });
     }
     ~CapturaMensagens() { Mensagens::defineExibidor(anterior); }
 };
@@ -84,8 +85,8 @@ void TstFuncoes::criptografaConhecidos_data()
     QTest::newRow("vazio") << QString() << 9731 << QString();
     QTest::newRow("chave zero, um byte") << QStringLiteral("A") << 0 << QStringLiteral("41");
     QTest::newRow("chave zero, dois bytes") << QStringLiteral("AB") << 0 << QStringLiteral("4102");
-    QTest::newRow("senha embutida") << QStringLiteral("Cr0n!m@r26") << 9386
-                                     << QStringLiteral("675E68CE44A88803E2D0");
+    QTest::newRow("senha embutida")
+        << QStringLiteral("Cr0n!m@r26") << 9386 << QStringLiteral("675E68CE44A88803E2D0");
     QTest::newRow("só os 16 bits baixos da chave contam")
         << QStringLiteral("Cr0n!m@r26") << (9386 + 65536) << QStringLiteral("675E68CE44A88803E2D0");
 }

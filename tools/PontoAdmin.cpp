@@ -24,14 +24,14 @@
 namespace PontoAdmin {
 namespace {
 
-const QString kUso = QStringLiteral(
-    "uso: ponto-admin criar PASTA [--demo]\n"
-    "     ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA "
-    "[--tabela COD] [--foto ARQUIVO]\n"
-    "     ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G "
-    "[--controle TEXTO]\n"
-    "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
-    "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]");
+const QString kUso =
+    QStringLiteral("uso: ponto-admin criar PASTA [--demo]\n"
+                   "     ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA "
+                   "[--tabela COD] [--foto ARQUIVO]\n"
+                   "     ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G "
+                   "[--controle TEXTO]\n"
+                   "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
+                   "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]");
 
 // A usage error: the command line itself is wrong (exit code 2).
 struct ErroUso
@@ -323,7 +323,8 @@ int comandoParametros(const QStringList &args, QTextStream &saida)
             throw ErroUso{QStringLiteral("esperado CAMPO=VALOR: %1").arg(par)};
         const DefCampo *campo = def.campo(par.left(igual));
         if (!campo || campo->nome == def.chave)
-            throw Erro(QStringLiteral("A tabela Parametro não tem o campo %1").arg(par.left(igual)));
+            throw Erro(
+                QStringLiteral("A tabela Parametro não tem o campo %1").arg(par.left(igual)));
         novos.append({campo, valorDeParametro(*campo, par.mid(igual + 1))});
     }
 
@@ -341,8 +342,8 @@ int comandoParametros(const QStringList &args, QTextStream &saida)
         const QSqlRecord linha = q.record();
         for (const DefCampo &campo : def.campos) {
             if (campo.nome != def.chave)
-                saida << campo.nome << " = " << Campo(campo.nome, linha.value(campo.nome)).asString()
-                      << '\n';
+                saida << campo.nome << " = "
+                      << Campo(campo.nome, linha.value(campo.nome)).asString() << '\n';
         }
         return 0;
     }
@@ -368,11 +369,12 @@ int comandoParametros(const QStringList &args, QTextStream &saida)
                     .arg(atribuicoes.join(QStringLiteral(", ")), def.chave),
                 valores);
     } else {
-        prepara(banco,
-                QStringLiteral("INSERT INTO Parametro (%1) VALUES (%2)")
-                    .arg(campos.join(QStringLiteral(", ")),
-                         QStringList(campos.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                valores);
+        prepara(
+            banco,
+            QStringLiteral("INSERT INTO Parametro (%1) VALUES (%2)")
+                .arg(campos.join(QStringLiteral(", ")),
+                     QStringList(campos.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            valores);
     }
     t.confirma();
     saida << "Parâmetros gravados.\n";
@@ -387,7 +389,8 @@ QDate leData(const Argumentos &a, const QString &opcao)
         return {};
     const QDate data = QDate::fromString(a.opcao(opcao), QStringLiteral("yyyy-MM-dd"));
     if (!data.isValid())
-        throw ErroUso{QStringLiteral("%1 espera uma data AAAA-MM-DD: %2").arg(opcao, a.opcao(opcao))};
+        throw ErroUso{
+            QStringLiteral("%1 espera uma data AAAA-MM-DD: %2").arg(opcao, a.opcao(opcao))};
     return data;
 }
 
@@ -420,19 +423,19 @@ int comandoRegistros(const QStringList &args, QTextStream &saida)
         condicoes << QStringLiteral("Data <= ?");
         valores << pasta.banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
-    const QStringList colunas{
-        QStringLiteral("Numero"),   QStringLiteral("Data"),     QStringLiteral("Codigofunc"),
-        QStringLiteral("Nomefunc"), QStringLiteral("Entrada1"), QStringLiteral("Saida1"),
-        QStringLiteral("Entrada2"), QStringLiteral("Saida2"),   QStringLiteral("Entrada3"),
-        QStringLiteral("Saida3")};
-    QSqlQuery q = prepara(pasta.banco,
-                          QStringLiteral("SELECT %1 FROM EPontos%2 ORDER BY Data, Codigofunc, Numero")
-                              .arg(colunas.join(QStringLiteral(", ")),
-                                   condicoes.isEmpty()
-                                       ? QString()
-                                       : QStringLiteral(" WHERE ") +
-                                             condicoes.join(QStringLiteral(" AND "))),
-                          valores);
+    const QStringList colunas{QStringLiteral("Numero"),     QStringLiteral("Data"),
+                              QStringLiteral("Codigofunc"), QStringLiteral("Nomefunc"),
+                              QStringLiteral("Entrada1"),   QStringLiteral("Saida1"),
+                              QStringLiteral("Entrada2"),   QStringLiteral("Saida2"),
+                              QStringLiteral("Entrada3"),   QStringLiteral("Saida3")};
+    QSqlQuery q =
+        prepara(pasta.banco,
+                QStringLiteral("SELECT %1 FROM EPontos%2 ORDER BY Data, Codigofunc, Numero")
+                    .arg(colunas.join(QStringLiteral(", ")),
+                         condicoes.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))),
+                valores);
     QList<QStringList> linhas;
     while (q.next()) {
         QStringList linha;
@@ -484,13 +487,14 @@ int comandoRegistros(const QStringList &args, QTextStream &saida)
 void preencheDemo(BancoDados &banco)
 {
     const Dialeto &d = banco.dialeto();
-    prepara(banco,
-            QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras, "
-                           "LimiteVodido1, LimiteVodido2, LimiteVodido3, LimiteVodido4, "
-                           "LimiteVodidoAntes, LimiteVodidoDepois) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("N"), QStringLiteral("N"), d.paraBanco(QTime(8, 0), TipoCampo::Hora),
-             d.paraBanco(QTime(12, 0), TipoCampo::Hora), d.paraBanco(QTime(13, 0), TipoCampo::Hora),
-             d.paraBanco(QTime(18, 0), TipoCampo::Hora), 15.0, 10.0});
+    prepara(
+        banco,
+        QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras, "
+                       "LimiteVodido1, LimiteVodido2, LimiteVodido3, LimiteVodido4, "
+                       "LimiteVodidoAntes, LimiteVodidoDepois) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("N"), QStringLiteral("N"), d.paraBanco(QTime(8, 0), TipoCampo::Hora),
+         d.paraBanco(QTime(12, 0), TipoCampo::Hora), d.paraBanco(QTime(13, 0), TipoCampo::Hora),
+         d.paraBanco(QTime(18, 0), TipoCampo::Hora), 15.0, 10.0});
 
     struct Pessoa
     {
@@ -521,7 +525,8 @@ int comandoCriar(const QStringList &args, QTextStream &saida)
 {
     const Argumentos a = leArgumentos(args, {}, {QStringLiteral("--demo")}, false);
     const bool demo = a.tem(QStringLiteral("--demo"));
-    CriacaoBanco::criaPastaSqlite(a.pasta, demo ? preencheDemo : std::function<void(BancoDados &)>());
+    CriacaoBanco::criaPastaSqlite(a.pasta,
+                                  demo ? preencheDemo : std::function<void(BancoDados &)>());
     saida << "Banco de dados criado em " << a.pasta << (demo ? " com os dados de demonstração" : "")
           << ".\n";
     return 0;

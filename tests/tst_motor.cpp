@@ -1,0 +1,314 @@
+#include "common/Erro.h"
+#include "data/BancoDados.h"
+#include "data/Consulta.h"
+#include "data/CriacaoBanco.h"
+#include "data/SenhaTabelas.h"
+#include "data/Tabela.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString falhaDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Erro &e) {
+        return e.mensagem();
+    }
+    return {};
+}
+
+void executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(banco.conexao());
+    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+} // namespace
+
+// The engine over a fresh data folder made by the same code the back-office tool uses.
+class TstMotor : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Sessao> m_sessao;
+    std::unique_ptr<BancoDados> m_banco;
+
+    QString pasta() const { return m_dir->path() + QStringLiteral("/dados"); }
+    void abreBanco()
+    {
+        m_banco = std::make_unique<BancoDados>(*m_sessao);
+        m_banco->defineAlias(QStringLiteral("BANCO_DE_DADOS"));
+        m_banco->abre();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        CriacaoBanco::criaPastaSqlite(pasta(), [](BancoDados &b) {
+            executa(b,
+                    QStringLiteral("INSERT INTO Funcionar (Codigo, Nome, Senha, Carga) "
+                                   "VALUES ('000042', 'ANA', 'abc', 2.5), "
+                                   "('00004a', 'BETO', 'x', 3.5), ('00004A', 'CAIO', 'y', NULL)"));
+        });
+        m_sessao = std::make_unique<Sessao>();
+        m_sessao->adicionaAlias(QStringLiteral("BANCO_DE_DADOS"), pasta());
+        m_sessao->adicionaSenha(SenhaTabelas::senha());
+        abreBanco();
+    }
+    void cleanup()
+    {
+        m_banco.reset();
+        m_sessao.reset();
+        m_dir.reset();
+    }
+
+    void colunasNaOrdemDeclarada()
+    {
+        for (const DefTabela *def : Esquema::tabelas()) {
+            QSqlQuery q(m_banco->conexao());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(def->nome)));
+            QStringList nomes;
+            while (q.next())
+                nomes << q.value(1).toString();
+            QStringList esperados;
+            for (const DefCampo &c : def->campos)
+                esperados << c.nome;
+            QCOMPARE(nomes, esperados);
+        }
+        // The four tables open as the terminal opens them.
+        Tabela funcionar(*m_banco, QStringLiteral("Funcionar.DB"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        QCOMPARE(funcionar.campo(QStringLiteral("Codigo")).asString(), QStringLiteral("000042"));
+        Tabela usuarios(*m_banco, QStringLiteral("Usuarios.DB"));
+        usuarios.defineCampoIndice(QStringLiteral("Usuario"));
+        usuarios.abre();
+        QVERIFY(!usuarios.temLinha());
+        Tabela parametro(*m_banco, QStringLiteral("Parametro.DB"));
+        parametro.abre();
+        QVERIFY(parametro.campo(QStringLiteral("UsaVerificacao")).isNull());
+    }
+
+    void estruturaErradaNaoAbre_data()
+    {
+        QTest::addColumn<QString>("alteracao");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("campo que falta")
+            << QStringLiteral("ALTER TABLE Funcionar DROP COLUMN CodigoTabela")
+            << QStringLiteral("A tabela Funcionar não tem o campo CodigoTabela");
+        QTest::newRow("índice que falta")
+            << QStringLiteral("DROP INDEX FuncionarCodigo")
+            << QStringLiteral("A tabela Funcionar não tem índice sobre o campo Codigo");
+        QTest::newRow("tabela que falta")
+            << QStringLiteral("DROP TABLE Funcionar")
+            << QStringLiteral("A tabela Funcionar não existe no banco de dados");
+    }
+    void estruturaErradaNaoAbre()
+    {
+        QFETCH(QString, alteracao);
+        QFETCH(QString, mensagem);
+        executa(*m_banco, alteracao);
+        Tabela funcionar(*m_banco, QStringLiteral("Funcionar.DB"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        QCOMPARE(falhaDe([&] { funcionar.abre(); }), mensagem);
+        QVERIFY(!funcionar.ativa());
+    }
+
+    void tipoErradoNaoAbre()
+    {
+        executa(*m_banco, QStringLiteral("DROP TABLE Usuarios"));
+        executa(*m_banco, QStringLiteral("CREATE TABLE Usuarios (Usuario VARCHAR(40), Senha "
+                                         "VARCHAR(14), Grupo VARCHAR(1), Controle DATE, "
+                                         "Registro INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        executa(*m_banco, QStringLiteral("CREATE INDEX U1 ON Usuarios (Usuario)"));
+        Tabela usuarios(*m_banco, QStringLiteral("Usuarios"));
+        QCOMPARE(falhaDe([&] { usuarios.abre(); }),
+                 QStringLiteral(
+                     "O campo Controle da tabela Usuarios é do tipo data; o esperado é alfa 30"));
+    }
+
+    void senhaDaTabela()
+    {
+        Sessao semSenha;
+        semSenha.adicionaAlias(QStringLiteral("B"), pasta());
+        BancoDados banco(semSenha);
+        banco.defineAlias(QStringLiteral("B"));
+        banco.abre();
+        Tabela parametro(banco, QStringLiteral("Parametro"));
+        QCOMPARE(
+            falhaDe([&] { parametro.abre(); }),
+            QStringLiteral("A tabela Parametro é protegida por senha e a sessão não tem a senha"));
+        semSenha.adicionaSenha(QStringLiteral("outra"));
+        QVERIFY(!falhaDe([&] { parametro.abre(); }).isEmpty());
+        semSenha.adicionaSenha(SenhaTabelas::senha());
+        parametro.abre();
+        QVERIFY(parametro.ativa());
+        // The built-in password is kept as 20 hexadecimal characters deciphering to 10.
+        QCOMPARE(SenhaTabelas::cifrada().size(), 20);
+        QCOMPARE(SenhaTabelas::senha().size(), 10);
+    }
+
+    void abrirNuncaCriaBanco()
+    {
+        QTemporaryDir vazia;
+        Sessao sessao;
+        sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
+        BancoDados banco(sessao);
+        banco.defineAlias(QStringLiteral("X"));
+        QVERIFY(falhaDe([&] {
+                    banco.abre();
+                }).contains(QStringLiteral("não contém um banco de dados")));
+        QVERIFY(!QFile::exists(vazia.path() + QStringLiteral("/BancoDados.sqlite")));
+        sessao.adicionaAlias(QStringLiteral("X"), vazia.path() + QStringLiteral("/nao-existe"));
+        QVERIFY(falhaDe([&] {
+                    banco.abre();
+                }).startsWith(QStringLiteral("A pasta de dados não existe")));
+        QVERIFY(!falhaDe([&] {
+                     banco.defineAlias(QStringLiteral("Y"));
+                     banco.abre();
+                 }).isEmpty());
+        // A file that is not a database is refused, not overwritten.
+        QFile lixo(vazia.path() + QStringLiteral("/BancoDados.sqlite"));
+        QVERIFY(lixo.open(QIODevice::WriteOnly));
+        lixo.write(QByteArray(4096, 'x'));
+        lixo.close();
+        sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
+        banco.defineAlias(QStringLiteral("X"));
+        QVERIFY(!falhaDe([&] { banco.abre(); }).isEmpty());
+        QCOMPARE(QFileInfo(lixo.fileName()).size(), 4096);
+        // Nor does creating a folder overwrite an existing database.
+        QVERIFY(falhaDe([&] {
+                    CriacaoBanco::criaPastaSqlite(vazia.path());
+                }).startsWith(QStringLiteral("Já existe um banco de dados")));
+    }
+
+    void localizaChaveExataELeCampos()
+    {
+        Tabela funcionar(*m_banco, QStringLiteral("Funcionar.DB"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        QVERIFY(funcionar.localizaChave(QStringLiteral("00004A")));
+        QCOMPARE(funcionar.campo(QStringLiteral("Nome")).asString(), QStringLiteral("CAIO"));
+        QVERIFY(funcionar.localizaChave(QStringLiteral("00004a")));
+        QCOMPARE(funcionar.campo(QStringLiteral("nome")).asString(), QStringLiteral("BETO"));
+        QCOMPARE(funcionar.campo(QStringLiteral("Carga")).asInteger(), 4); // 3.5 to even
+        // Not found: the table stays on the row it stood on.
+        QVERIFY(!funcionar.localizaChave(QStringLiteral("00004")));
+        QVERIFY(!funcionar.localizaChave(QStringLiteral("' OR '1'='1")));
+        QCOMPARE(funcionar.campo(QStringLiteral("Nome")).asString(), QStringLiteral("BETO"));
+        QVERIFY(funcionar.localizaChave(QStringLiteral("000042")));
+        QCOMPARE(funcionar.campo(QStringLiteral("Carga")).asInteger(), 2); // 2.5 to even
+        QCOMPARE(funcionar.campo(QStringLiteral("Salario")).asInteger(), 0);
+        QVERIFY(!funcionar.campo(QStringLiteral("Admissao")).asDate().isValid());
+        QVERIFY(!falhaDe([&] { funcionar.campo(QStringLiteral("NaoExiste")); }).isEmpty());
+    }
+
+    void consultaComValoresLigados()
+    {
+        executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1) "
+                                         "VALUES ('0000000001', '2026-12-12', '\"; --', '08:00')"));
+        Consulta q(*m_banco);
+        q.adicionaSql(
+            QStringLiteral("SELECT * FROM EPontos WHERE Codigofunc = :codigo AND Data = :data"));
+        q.defineParametro(QStringLiteral("codigo"), QStringLiteral("\"; --"));
+        q.defineParametro(QStringLiteral("data"), QStringLiteral("2026-12-12"));
+        q.abre();
+        QCOMPARE(q.registros(), 1);
+        QCOMPARE(q.campo(QStringLiteral("Data")).asDate(), QDate(2026, 12, 12));
+        QCOMPARE(q.campo(QStringLiteral("Entrada1")).asString(), QStringLiteral("08:00"));
+        QCOMPARE(q.campo(QStringLiteral("Saida1")).asString(), QString());
+
+        Consulta maximo(*m_banco);
+        maximo.adicionaSql(QStringLiteral("SELECT MAX(Numero) AS UltimoNumero FROM EPontos"));
+        maximo.abre();
+        QCOMPARE(maximo.campo(QStringLiteral("UltimoNumero")).asString(),
+                 QStringLiteral("0000000001"));
+        executa(*m_banco, QStringLiteral("DELETE FROM EPontos"));
+        maximo.abre();
+        QCOMPARE(maximo.campo(QStringLiteral("UltimoNumero")).asString(), QString());
+    }
+
+    // An edit writes a field only while it still holds what was read: a slot another
+    // station filled in the meantime is never overwritten.
+    void edicaoNaoSobrescreve()
+    {
+        executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1) "
+                                         "VALUES ('0000000001', '2026-12-12', '000042', '08:00')"));
+        Consulta q(*m_banco);
+        q.defineTabelaViva(QStringLiteral("EPontos"));
+        q.adicionaSql(QStringLiteral("SELECT * FROM EPontos"));
+        q.abre();
+
+        BancoDados outra(*m_sessao);
+        outra.defineAlias(QStringLiteral("BANCO_DE_DADOS"));
+        outra.abre();
+        executa(outra, QStringLiteral("UPDATE EPontos SET Saida1 = '12:00'"));
+
+        q.edita();
+        q.defineCampo(QStringLiteral("Saida1"), QStringLiteral("12:05"));
+        QCOMPARE(falhaDe([&] { q.grava(); }),
+                 QStringLiteral("O registro foi alterado por outra estação e não foi gravado"));
+        QCOMPARE(q.campo(QStringLiteral("Saida1")).asString(), QStringLiteral("12:00"));
+
+        // Read again, the next empty slot is written and read back after the post.
+        q.edita();
+        q.defineCampo(QStringLiteral("Entrada2"), QStringLiteral("13:00"));
+        q.grava();
+        QCOMPARE(q.campo(QStringLiteral("Entrada2")).asString(), QStringLiteral("13:00"));
+        QCOMPARE(q.estado(), Consulta::Estado::Navegando);
+    }
+
+    void inclusaoLeOValorGravado()
+    {
+        Consulta q(*m_banco);
+        q.defineTabelaViva(QStringLiteral("EPontos"));
+        q.adicionaSql(QStringLiteral("SELECT * FROM EPontos WHERE Codigofunc = :c"));
+        q.defineParametro(QStringLiteral("c"), QStringLiteral("000042"));
+        q.abre();
+        QVERIFY(q.vazia());
+        q.acrescenta();
+        q.defineCampo(QStringLiteral("Numero"), QStringLiteral("0000000007"));
+        q.defineCampo(QStringLiteral("Data"), QDate(2026, 2, 28));
+        q.defineCampo(QStringLiteral("Horasnormais"), 0);
+        QCOMPARE(
+            falhaDe([&] { q.defineCampo(QStringLiteral("Entrada1"), QStringLiteral("08:00:00")); }),
+            QStringLiteral(
+                "O valor '08:00:00' não cabe no campo Entrada1 (máximo de 5 caracteres)"));
+        q.grava();
+        QVERIFY(!q.campo(QStringLiteral("Registro")).isNull());
+        QCOMPARE(q.campo(QStringLiteral("Data")).asDate(), QDate(2026, 2, 28));
+        QCOMPARE(q.campo(QStringLiteral("Horasnormais")).asFloat(), 0.0);
+
+        // The unique number refuses a second row with the same Numero.
+        q.acrescenta();
+        q.defineCampo(QStringLiteral("Numero"), QStringLiteral("0000000007"));
+        QVERIFY(!falhaDe([&] { q.grava(); }).isEmpty());
+    }
+
+    void transacaoDesfeita()
+    {
+        {
+            TransacaoEscrita t(*m_banco);
+            executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('0000000001')"));
+        }
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMotor)
+#include "tst_motor.moc"

@@ -1,0 +1,290 @@
+#include "common/CodePage1252.h"
+#include "common/Funcoes.h"
+#include "data/BancoDados.h"
+#include "data/SenhaTabelas.h"
+#include "tools/PontoAdmin.h"
+
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Resultado
+{
+    int codigo;
+    QString saida;
+    QString erros;
+};
+
+Resultado admin(const QStringList &args)
+{
+    QString saida;
+    QString erros;
+    QTextStream s(&saida);
+    QTextStream e(&erros);
+    const int codigo = PontoAdmin::executa(args, s, e);
+    s.flush();
+    e.flush();
+    return {codigo, saida, erros};
+}
+
+} // namespace
+
+class TstPontoAdmin : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pasta;
+
+    // The rows a query returns, each as its columns joined by "|".
+    QStringList linhas(const QString &sql)
+    {
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados banco(sessao);
+        banco.abrePasta(m_pasta);
+        QSqlQuery q(banco.conexao());
+        if (!q.exec(sql))
+            qWarning() << q.lastError().text();
+        QStringList resultado;
+        while (q.next()) {
+            QStringList colunas;
+            for (int i = 0; i < q.record().count(); ++i)
+                colunas << q.value(i).toString();
+            resultado << colunas.join(QLatin1Char('|'));
+        }
+        return resultado;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_pasta = m_dir->path() + QStringLiteral("/dados");
+    }
+
+    void criarDemo()
+    {
+        const Resultado r = admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")});
+        QCOMPARE(r.codigo, 0);
+        QCOMPARE(
+            linhas(QStringLiteral(
+                "SELECT Codigo, Senha, CodigoTabela FROM Funcionar ORDER BY Codigo")),
+            QStringList({QStringLiteral("000001|1111|001"), QStringLiteral("000002|2222|001"),
+                         QStringLiteral("000003|3333|001"), QStringLiteral("000004|4444|001")}));
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados banco(sessao);
+        banco.abrePasta(m_pasta);
+        QSqlQuery fotos(banco.conexao());
+        QVERIFY(fotos.exec(QStringLiteral("SELECT Foto FROM Funcionar")));
+        while (fotos.next())
+            QVERIFY(!QImage::fromData(fotos.value(0).toByteArray()).isNull());
+        // Operators: password upper case, enciphered under the sum of the name's codes.
+        const QStringList operadores = linhas(QStringLiteral(
+            "SELECT Usuario, Senha, Grupo, Controle FROM Usuarios ORDER BY Usuario"));
+        QCOMPARE(operadores.size(), 2);
+        QCOMPARE(operadores.at(0),
+                 QStringLiteral("GERENTE|%1|G|Ativo")
+                     .arg(Criptografa(QStringLiteral("1234"),
+                                      CodePage1252::sumOfCodes(QStringLiteral("GERENTE")))));
+        QVERIFY(operadores.at(1).startsWith(QStringLiteral("MONITOR|")));
+        QVERIFY(operadores.at(1).endsWith(QStringLiteral("|M|Ativo")));
+
+        const Resultado p = admin({QStringLiteral("parametros"), m_pasta});
+        QCOMPARE(p.codigo, 0);
+        QVERIFY(p.saida.contains(QStringLiteral("UsaVerificacao = N\n")));
+        QVERIFY(p.saida.contains(QStringLiteral("UsarCodigoBarras = N\n")));
+        QVERIFY(p.saida.contains(QStringLiteral("LimiteVodido1 = 08:00:00\n")));
+        QVERIFY(p.saida.contains(QStringLiteral("LimiteVodidoAntes = 15\n")));
+
+        const Resultado reg = admin({QStringLiteral("registros"), m_pasta});
+        QCOMPARE(reg.codigo, 0);
+        QVERIFY(reg.saida.endsWith(QStringLiteral("0 registros\n")));
+
+        const Resultado de_novo = admin({QStringLiteral("criar"), m_pasta});
+        QCOMPARE(de_novo.codigo, 1);
+        QVERIFY(de_novo.erros.contains(QStringLiteral("Já existe um banco de dados")));
+    }
+
+    void errosDeUso_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("sem comando") << QStringList();
+        QTest::newRow("comando desconhecido")
+            << QStringList{QStringLiteral("apagar"), QStringLiteral("x")};
+        QTest::newRow("sem pasta") << QStringList{QStringLiteral("criar")};
+        QTest::newRow("opção que falta")
+            << QStringList{QStringLiteral("funcionario"), QStringLiteral("x"),
+                           QStringLiteral("--codigo"), QStringLiteral("1")};
+        QTest::newRow("opção sem valor") << QStringList{
+            QStringLiteral("operador"), QStringLiteral("x"), QStringLiteral("--usuario")};
+        QTest::newRow("opção desconhecida")
+            << QStringList{QStringLiteral("criar"), QStringLiteral("x"), QStringLiteral("--tudo")};
+        QTest::newRow("data ruim")
+            << QStringList{QStringLiteral("registros"), QStringLiteral("x"), QStringLiteral("--de"),
+                           QStringLiteral("12/12/2026")};
+        QTest::newRow("par sem igual") << QStringList{
+            QStringLiteral("parametros"), QStringLiteral("x"), QStringLiteral("UsaVerificacao")};
+    }
+    void errosDeUso()
+    {
+        QFETCH(QStringList, args);
+        const Resultado r = admin(args);
+        QCOMPARE(r.codigo, 2);
+        QVERIFY(r.erros.contains(QStringLiteral("uso: ponto-admin criar PASTA [--demo]")));
+    }
+
+    void funcionario()
+    {
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        const QString foto = m_dir->filePath(QStringLiteral("foto.png"));
+        QImage(10, 10, QImage::Format_RGB32).save(foto);
+        const QString lixo = m_dir->filePath(QStringLiteral("lixo.png"));
+        QFile f(lixo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("não é imagem");
+        f.close();
+
+        auto cmd = [&](const QString &codigo, const QString &senha, const QStringList &extra = {}) {
+            return admin(QStringList{QStringLiteral("funcionario"), m_pasta,
+                                     QStringLiteral("--codigo"), codigo, QStringLiteral("--nome"),
+                                     QStringLiteral("ZÉ"), QStringLiteral("--senha"), senha} +
+                         extra);
+        };
+        QCOMPARE(cmd(QStringLiteral("42"), QStringLiteral("abc"), {QStringLiteral("--foto"), foto})
+                     .codigo,
+                 0);
+        QCOMPARE(cmd(QStringLiteral("AB12"), QStringLiteral("x")).codigo, 0);
+        // An update keeps the photo when none is given.
+        QCOMPARE(cmd(QStringLiteral("000042"), QStringLiteral("def"),
+                     {QStringLiteral("--tabela"), QStringLiteral("002")})
+                     .codigo,
+                 0);
+        QCOMPARE(
+            linhas(QStringLiteral("SELECT Codigo, Nome, Senha, CodigoTabela, length(Foto) > 0 "
+                                  "FROM Funcionar ORDER BY Codigo")),
+            QStringList({QStringLiteral("000042|ZÉ|def|002|1"), QStringLiteral("AB12|ZÉ|x||")}));
+
+        struct Caso
+        {
+            Resultado r;
+            const char *trecho;
+        };
+        const Caso recusados[] = {
+            {cmd(QStringLiteral("1234567"), QStringLiteral("a")), "O código tem 7 caracteres"},
+            {cmd(QStringLiteral("1"), QStringLiteral("1234567")), "A senha tem 7 caracteres"},
+            {cmd(QStringLiteral("1"), QStringLiteral("a"),
+                 {QStringLiteral("--foto"), m_dir->filePath(QStringLiteral("x.png"))}),
+             "O arquivo de foto não existe"},
+            {cmd(QStringLiteral("1"), QStringLiteral("a"), {QStringLiteral("--foto"), lixo}),
+             "não é uma imagem legível"},
+        };
+        for (const Caso &c : recusados) {
+            QCOMPARE(c.r.codigo, 1);
+            QVERIFY2(c.r.erros.contains(QString::fromUtf8(c.trecho)), qPrintable(c.r.erros));
+        }
+        QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Funcionar")),
+                 QStringList{QStringLiteral("2")});
+        QCOMPARE(cmd(QStringLiteral("1"), QStringLiteral("a")).codigo,
+                 0); // a valid one still works
+    }
+
+    void operador()
+    {
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        const Resultado r =
+            admin({QStringLiteral("operador"), m_pasta, QStringLiteral("--usuario"),
+                   QStringLiteral("joão"), QStringLiteral("--senha"), QStringLiteral("segr3do"),
+                   QStringLiteral("--grupo"), QStringLiteral("M"), QStringLiteral("--controle"),
+                   QStringLiteral("Bloqueado")});
+        QCOMPARE(r.codigo, 0);
+        const int chave = CodePage1252::sumOfCodes(QStringLiteral("JOÃO"));
+        QCOMPARE(linhas(QStringLiteral("SELECT Usuario, Senha, Grupo, Controle FROM Usuarios")),
+                 QStringList{QStringLiteral("JOÃO|%1|M|Bloqueado")
+                                 .arg(Criptografa(QStringLiteral("SEGR3DO"), chave))});
+        const Resultado longa =
+            admin({QStringLiteral("operador"), m_pasta, QStringLiteral("--usuario"),
+                   QStringLiteral("A"), QStringLiteral("--senha"), QStringLiteral("12345678"),
+                   QStringLiteral("--grupo"), QStringLiteral("G")});
+        QCOMPARE(longa.codigo, 1);
+        QVERIFY(longa.erros.contains(QStringLiteral("A senha tem 8 caracteres; o máximo é 7")));
+    }
+
+    void parametros()
+    {
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        QCOMPARE(admin({QStringLiteral("parametros"), m_pasta, QStringLiteral("UsaVerificacao=S"),
+                        QStringLiteral("limitevodido2=12:30:00"),
+                        QStringLiteral("LimiteVodidoAntes=7.5")})
+                     .codigo,
+                 0);
+        QCOMPARE(linhas(QStringLiteral(
+                     "SELECT UsaVerificacao, LimiteVodido2, LimiteVodidoAntes FROM Parametro")),
+                 QStringList{QStringLiteral("S|12:30:00|7.5")});
+        const char *ruins[] = {"LimiteVodido1=8:00",     "LimiteVodido1=25:00:00",
+                               "LimiteVodidoDepois=dez", "UsaVerificacao=SS",
+                               "Inexistente=1",          "Registro=5"};
+        for (const char *ruim : ruins) {
+            const Resultado r =
+                admin({QStringLiteral("parametros"), m_pasta, QString::fromLatin1(ruim)});
+            QCOMPARE(r.codigo, 1);
+        }
+        // A refused command changes nothing, not even the valid pairs before the bad one.
+        QCOMPARE(admin({QStringLiteral("parametros"), m_pasta, QStringLiteral("UsaVerificacao=N"),
+                        QStringLiteral("LimiteVodido1=x")})
+                     .codigo,
+                 1);
+        QCOMPARE(linhas(QStringLiteral("SELECT UsaVerificacao, COUNT(*) FROM Parametro")),
+                 QStringList{QStringLiteral("S|1")});
+    }
+
+    void registros()
+    {
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        {
+            Sessao sessao;
+            sessao.adicionaSenha(SenhaTabelas::senha());
+            BancoDados banco(sessao);
+            banco.abrePasta(m_pasta);
+            QSqlQuery q(banco.conexao());
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO EPontos (Numero, Data, Codigofunc, Nomefunc, Entrada1, Saida1) VALUES "
+                "('0000000001', '2026-12-10', '000001', 'ANA, A', '08:00', '12:00'), "
+                "('0000000002', '2026-12-11', '000001', 'ANA, A', '08:01', NULL)")));
+        }
+        const Resultado tabela = admin({QStringLiteral("registros"), m_pasta,
+                                        QStringLiteral("--de"), QStringLiteral("2026-12-11")});
+        QCOMPARE(tabela.codigo, 0);
+        const QStringList linhasSaida = tabela.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linhasSaida.size(), 4);
+        QVERIFY(linhasSaida.at(2).startsWith(
+            QStringLiteral("0000000002  2026-12-11  000001      ANA, A    08:01")));
+        QCOMPARE(linhasSaida.at(3), QStringLiteral("1 registro"));
+
+        const Resultado csv = admin({QStringLiteral("registros"), m_pasta, QStringLiteral("--csv"),
+                                     QStringLiteral("--ate"), QStringLiteral("2026-12-10")});
+        QCOMPARE(csv.codigo, 0);
+        QCOMPARE(
+            csv.saida,
+            QStringLiteral(
+                "Numero,Data,Codigofunc,Nomefunc,Entrada1,Saida1,Entrada2,Saida2,Entrada3,Saida3\n"
+                "0000000001,2026-12-10,000001,\"ANA, A\",08:00,12:00,,,,\n"));
+    }
+
+    void pastaSemBanco()
+    {
+        const Resultado r = admin({QStringLiteral("registros"), m_dir->path()});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY(r.erros.contains(QStringLiteral("não contém um banco de dados")));
+    }
+};
+
+QTEST_MAIN(TstPontoAdmin)
+#include "tst_pontoadmin.moc"
