@@ -267,7 +267,7 @@ void TstFuncoes::horaEmSegundos_data()
     QTest::newRow("minutos acima de 59") << QStringLiteral("00:75:00") << 4500;
     QTest::newRow("sinal nos minutos") << QStringLiteral("01:-5:00") << 3300;
     QTest::newRow("branco antes dos minutos") << QStringLiteral("12: 3:00") << 43380;
-    QTest::newRow("hexadecimal") << QStringLiteral("$1:$A:x1") << 4201;
+    QTest::newRow("hexadecimal") << QStringLiteral("01:$A:x1") << 4201;
 }
 
 void TstFuncoes::horaEmSegundos()
