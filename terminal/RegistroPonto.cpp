@@ -1,0 +1,152 @@
+#include "terminal/RegistroPonto.h"
+
+#include "common/Erro.h"
+#include "common/Funcoes.h"
+
+RegistroPonto::RegistroPonto(BancoDados &banco)
+    : m_banco(banco), m_epontos(banco), m_epontos1(banco)
+{
+    m_epontos.defineTabelaViva(QStringLiteral("EPontos"));
+}
+
+bool RegistroPonto::AbreDiaPonto(const QString &codigo, const QDate &dia)
+{
+    try {
+        m_epontos.fecha();
+        m_epontos.limpaSql();
+        m_epontos.adicionaSql(QStringLiteral("SELECT * FROM EPontos WHERE Codigofunc = :codigo "
+                                             "AND Data = :data ORDER BY Registro"));
+        m_epontos.defineParametro(QStringLiteral("codigo"), codigo);
+        m_epontos.defineParametro(QStringLiteral("data"),
+                                  m_banco.dialeto().paraBanco(dia, TipoCampo::Data));
+        m_epontos.abre();
+        return true;
+    } catch (const Erro &e) {
+        m_ultimoErro = e.mensagem();
+        return false;
+    }
+}
+
+int RegistroPonto::ContaDiasPonto(const QString &codigo, const QDate &dia)
+{
+    auto temDia = [this](const QDate &d) {
+        return !m_epontos.vazia() && m_epontos.campo(QStringLiteral("Data")).asDate() == d;
+    };
+    int conta = 0;
+    if (AbreDiaPonto(codigo, dia.addDays(-1)) && temDia(dia.addDays(-1)))
+        conta = 1;
+    if (AbreDiaPonto(codigo, dia) && temDia(dia))
+        ++conta;
+    return conta;
+}
+
+QString RegistroPonto::ProximoNumero()
+{
+    m_epontos1.fecha();
+    m_epontos1.limpaSql();
+    m_epontos1.adicionaSql(QStringLiteral("SELECT MAX(Numero) AS UltimoNumero FROM EPontos"));
+    m_epontos1.abre();
+    const QString numero = m_epontos1.campo(QStringLiteral("UltimoNumero")).asString();
+    m_epontos1.fecha();
+    return numero;
+}
+
+std::optional<DiaPonto> RegistroPonto::diaDaConsulta(const QDate &dia) const
+{
+    if (!m_epontos.ativa() || m_epontos.vazia() ||
+        m_epontos.campo(QStringLiteral("Data")).asDate() != dia)
+        return std::nullopt;
+    DiaPonto registro{dia, {}};
+    for (int i = 0; i < kBatidas; ++i)
+        registro.batidas[i] = m_epontos.campo(nomeDaBatida(Batida(i))).asString();
+    return registro;
+}
+
+qint64 RegistroPonto::numeroSeguinte()
+{
+    // The first record of an empty table gets number 1.
+    const QString maior = ProximoNumero();
+    qint64 numero = 0;
+    if (!maior.isEmpty() && !TextoParaInteiro(maior, numero))
+        throw Erro(QStringLiteral("'%1' is not a valid integer value").arg(maior));
+    return numero + 1;
+}
+
+void RegistroPonto::acrescentaDia(const FuncionarioPonto &funcionario, const QDate &dia,
+                                  const QString &hora)
+{
+    const qint64 numero = numeroSeguinte();
+    m_epontos.acrescenta();
+    m_epontos.defineCampo(QStringLiteral("Numero"), FormataZeros(10, double(numero)));
+    m_epontos.defineCampo(QStringLiteral("Data"), dia);
+    m_epontos.defineCampo(QStringLiteral("Codigofunc"), funcionario.codigo);
+    m_epontos.defineCampo(QStringLiteral("Nomefunc"), funcionario.nome);
+    m_epontos.defineCampo(QStringLiteral("CodigoTabela"), funcionario.codigoTabela);
+    m_epontos.defineCampo(QStringLiteral("Entrada1"), hora);
+    m_epontos.defineCampo(QStringLiteral("Tipoentrada"), QStringLiteral("N"));
+    for (const char *total : {"Horasnormais", "Total50", "Total100", "Totaladicional", "TotalHoras",
+                              "SaldoIndenizado", "SaldoCompensado"})
+        m_epontos.defineCampo(QString::fromLatin1(total), 0);
+    m_epontos.grava();
+}
+
+std::optional<Batida> RegistroPonto::preencheProxima(const DiaPonto &dia, const QString &hora)
+{
+    const std::optional<Batida> batida = dia.proximaBatida();
+    if (!batida)
+        return std::nullopt;
+    m_epontos.edita();
+    m_epontos.defineCampo(nomeDaBatida(*batida), hora);
+    m_epontos.grava();
+    return batida;
+}
+
+std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionario,
+                                              const QDateTime &momento)
+{
+    const QDate hoje = momento.date();
+    const QDate ontem = hoje.addDays(-1);
+    const QString hora = momento.time().toString(QStringLiteral("hh:mm"));
+
+    // The decision is made inside the write transaction, so that a second station punching
+    // the same employee at the same instant sees this punch's record.
+    TransacaoEscrita transacao(m_banco);
+    const int encontrados = ContaDiasPonto(funcionario.codigo, hoje);
+    if (!m_epontos.ativa())
+        throw Erro(m_ultimoErro);
+    const std::optional<DiaPonto> registroHoje = diaDaConsulta(hoje);
+    std::optional<DiaPonto> registroOntem;
+    if (encontrados > (registroHoje ? 1 : 0)) {
+        // Yesterday's slots matter only to an early-morning punch with no record for today.
+        registroOntem = DiaPonto{ontem, {}};
+        if (!registroHoje && madrugada(momento.time())) {
+            if (!AbreDiaPonto(funcionario.codigo, ontem))
+                throw Erro(m_ultimoErro);
+            registroOntem = diaDaConsulta(ontem);
+        }
+    }
+
+    std::optional<Batida> batida;
+    switch (decidePonto(registroOntem, registroHoje, momento.time())) {
+    case AcaoPonto::NovoRegistro:
+        if (!AbreDiaPonto(funcionario.codigo, hoje))
+            throw Erro(m_ultimoErro);
+        acrescentaDia(funcionario, hoje, hora);
+        batida = Batida::Entrada1;
+        break;
+    case AcaoPonto::PreencheHoje:
+        batida = preencheProxima(*registroHoje, hora);
+        break;
+    case AcaoPonto::PreencheOntem:
+        batida = preencheProxima(*registroOntem, hora);
+        break;
+    }
+    transacao.confirma();
+    return batida;
+}
+
+void RegistroPonto::fecha()
+{
+    m_epontos.fecha();
+    m_epontos1.fecha();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/BancoDados.h"
+#include "data/Consulta.h"
+#include "terminal/RegraPonto.h"
+
+#include <QDateTime>
+#include <optional>
+
+// The employee a punch is recorded for, as the employee table holds it.
+struct FuncionarioPonto
+{
+    QString codigo;
+    QString nome;
+    QString codigoTabela;
+};
+
+// The punch's work on the day-record table: the day query `EPontos` (one employee, one
+// date), the number query `EPontos1`, and the recording of one punch.
+class RegistroPonto
+{
+public:
+    explicit RegistroPonto(BancoDados &banco);
+
+    Consulta &EPontos() { return m_epontos; }
+    Consulta &EPontos1() { return m_epontos1; }
+
+    // Opens the day query on one employee and one date. Any failure gives false (the query
+    // may be left closed); the failure's text is kept for the punch to report.
+    bool AbreDiaPonto(const QString &codigo, const QDate &dia);
+    // How many of the day before and the day itself have a record for the employee (0-2).
+    // Leaves the day query on the day itself.
+    int ContaDiasPonto(const QString &codigo, const QDate &dia);
+    // The greatest Numero of the whole table as text; empty when the table has no row.
+    QString ProximoNumero();
+
+    // Records one punch at the moment given, in one write transaction: fills the next slot
+    // of the day record the decision picks, or appends a new record with Entrada1. Returns
+    // the slot filled, or nothing when all slots of the record were filled already. Raises
+    // Erro on any engine failure, with nothing written.
+    std::optional<Batida> registra(const FuncionarioPonto &funcionario, const QDateTime &momento);
+
+    void fecha();
+
+private:
+    std::optional<DiaPonto> diaDaConsulta(const QDate &dia) const;
+    qint64 numeroSeguinte();
+    void acrescentaDia(const FuncionarioPonto &funcionario, const QDate &dia, const QString &hora);
+    std::optional<Batida> preencheProxima(const DiaPonto &dia, const QString &hora);
+
+    BancoDados &m_banco;
+    Consulta m_epontos;
+    Consulta m_epontos1;
+    QString m_ultimoErro;
+};
