@@ -1,36 +1,37 @@
-#include "common/RelatorioErro.h"
-#include "data/BancoDados.h"
-#include "data/SenhaTabelas.h"
-#include "data/Tabela.h"
+#include "app/InstanciaUnica.h"
+#include "common/Mensagens.h"
+#include "data/Sessao.h"
+#include "terminal/TF_Pri.h"
+#include "ui/CaixaMensagem.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <cstdio>
+#include <QApplication>
 
-// Until the terminal window exists, the program opens the four tables of the data folder
-// beside it ("BDados") the way the terminal will, reports what it found, and ends.
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(Mensagens::tituloAplicacao);
-    const QString pasta =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BDados"));
-    const bool ok = RelatorioErro::protege([&] {
-        Sessao &sessao = Sessao::padrao();
-        sessao.adicionaAlias(QStringLiteral("BANCO_DE_DADOS"), pasta);
-        sessao.adicionaSenha(SenhaTabelas::senha());
-        BancoDados banco;
-        banco.defineAlias(QStringLiteral("BANCO_DE_DADOS"));
-        banco.abre();
-        Tabela funcionar(banco, QStringLiteral("Funcionar.DB"));
-        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
-        Tabela parametro(banco, QStringLiteral("Parametro.DB"));
-        Tabela usuarios(banco, QStringLiteral("Usuarios.DB"));
-        usuarios.defineCampoIndice(QStringLiteral("Usuario"));
-        funcionar.abre();
-        parametro.abre();
-        usuarios.abre();
-        std::printf("Tabelas abertas em %s\n", qPrintable(QDir::toNativeSeparators(pasta)));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Mensagens::tituloAplicacao);
+    // One copy per program file: a second one brings the first to the front and ends before
+    // it touches any file.
+    InstanciaUnica instancia(QCoreApplication::applicationFilePath());
+    if (!instancia.primeira())
+        return 0;
+    CaixaMensagem::instala();
+    Sessao::padrao().defineGanchoCursor([](bool ocupado) {
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     });
-    return ok ? 0 : 1;
+
+    TF_Pri janela(QCoreApplication::applicationFilePath());
+    // A failed set-up ends the program once the event loop starts.
+    QObject::connect(&janela, &TF_Pri::fimPedido, &app, [&app] {
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    QObject::connect(&instancia, &InstanciaUnica::pedidoParaFrente, &janela,
+                     [&janela] { InstanciaUnica::trazParaFrente(janela); });
+    janela.FormCreate();
+    janela.show();
+    return app.exec();
 }

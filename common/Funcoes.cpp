@@ -4,6 +4,8 @@
 #include "common/Erro.h"
 #include "common/Mensagens.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -106,6 +108,17 @@ QString FormataZeros(quint16 digitos, double valor)
     if (numero.size() < digitos)
         numero.prepend(Replica(QStringLiteral("0"), quint16(digitos - numero.size())));
     return inteiro < 0 ? QLatin1Char('-') + numero : numero;
+}
+
+double TextoParaReal(const QString &texto)
+{
+    QLocale local = QLocale::system();
+    local.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double valor = local.toDouble(texto.trimmed(), &ok);
+    if (!ok || !std::isfinite(valor))
+        throw Erro(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    return valor;
 }
 
 bool TextoParaInteiro(const QString &texto, qint64 &valor)

@@ -47,6 +47,11 @@ QString FormataZeros(quint16 digitos, double valor);
 // message and gives 0.
 qint32 HoraEmSegundos(const QString &hora);
 
+// Reads a decimal number under the station's regional settings (decimal comma under
+// Brazilian settings, no thousands separators, blanks around it allowed). Raises Erro
+// "'<texto>' is not a valid floating point value" for anything else, infinity included.
+double TextoParaReal(const QString &texto);
+
 // Reads an integer the way the stored texts of the suite were written: leading blanks, an
 // optional sign, then decimal digits or hexadecimal digits after "$", "x" or "0x", running
 // to the end of the text. Returns false when the text is not such a number or overflows.

@@ -1,0 +1,456 @@
+#include "terminal/TF_Pri.h"
+
+#include "common/Erro.h"
+#include "common/Funcoes.h"
+#include "common/RelatorioErro.h"
+#include "common/Relogio.h"
+#include "config/ArquivoConfiguracao.h"
+#include "config/ConfiguraBanco.h"
+#include "ui/PainelGradiente.h"
+#include "ui/RotuloSombreado.h"
+#include "ui/TEdit.h"
+#include "ui/TMREnter.h"
+#include "ui/TMaskEdit.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+const QColor kVerdeDinheiro(192, 220, 192);
+const QString kSim = QStringLiteral("S");
+
+// The designed fonts, by the metric twins that Debian ships.
+QFont fonte(const char *familia, int pixels, bool negrito = false)
+{
+    QFont f(QString::fromLatin1(familia));
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+QFont tahoma(int pixels, bool negrito = false)
+{
+    return fonte("Liberation Sans", pixels, negrito);
+}
+
+QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto, const QRect &onde,
+               const QFont &f)
+{
+    auto *label = new QLabel(texto, pai);
+    label->setObjectName(QString::fromLatin1(nome));
+    label->setGeometry(onde);
+    label->setFont(f);
+    return label;
+}
+
+// The code and password fields: flat, coloured, every character shown as "#".
+template <typename Campo>
+Campo *campoSecreto(QWidget *pai, const char *nome, const QRect &onde, const QString &dica)
+{
+    auto *campo = new Campo(pai);
+    campo->setObjectName(QString::fromLatin1(nome));
+    campo->setGeometry(onde);
+    campo->setFrame(false);
+    campo->setFont(fonte("Liberation Sans", 21, true));
+    campo->setEchoMode(QLineEdit::Password);
+    campo->setStyleSheet(QStringLiteral("background-color: rgb(240, 202, 166); color: black; "
+                                        "lineedit-password-character: 35;"));
+    campo->setToolTip(dica);
+    return campo;
+}
+
+} // namespace
+
+TF_Pri::TF_Pri(const QString &caminhoPrograma, QWidget *pai)
+    : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint),
+      Table2(Database1, QStringLiteral("Funcionar.DB")),
+      Table3(Database1, QStringLiteral("Parametro.DB")),
+      TUsuarios(Database1, QStringLiteral("Usuarios.DB")), Pontos(Database1),
+      m_caminhoPrograma(caminhoPrograma)
+{
+    criaControles();
+    Table2.defineCampoIndice(QStringLiteral("Codigo"));
+    TUsuarios.defineCampoIndice(QStringLiteral("Usuario"));
+}
+
+TF_Pri::~TF_Pri()
+{
+    FormClose();
+}
+
+void TF_Pri::criaControles()
+{
+    setObjectName(QStringLiteral("TF_Pri"));
+    setFixedSize(552, 408);
+    move(screen()->availableGeometry().center() - rect().center());
+    setFont(tahoma(12));
+
+    JvgLabel1 = new RotuloSombreado(this);
+    JvgLabel1->setObjectName(QStringLiteral("JvgLabel1"));
+    JvgLabel1->setGeometry(0, 0, 552, 45);
+    QFont arialExtra = fonte("Liberation Sans", 35, true);
+    arialExtra.setWeight(QFont::ExtraBold);
+    JvgLabel1->setFont(arialExtra);
+    JvgLabel1->defineCores(QColor(0, 0, 128), QColor(128, 128, 128), kVerdeDinheiro);
+    JvgLabel1->defineProfundidadeSombra(3);
+
+    GradientLabel1 = new PainelGradiente(this);
+    GradientLabel1->setObjectName(QStringLiteral("GradientLabel1"));
+    GradientLabel1->setGeometry(0, 45, 552, 40);
+    GradientLabel1->setFont(fonte("DejaVu Sans", 19));
+    GradientLabel1->defineCores(kVerdeDinheiro, Qt::white, QColor(128, 0, 0));
+    GradientLabel1->setText(QStringLiteral("Nome da Empresa"));
+
+    Label2 = rotulo(this, "Label2", QStringLiteral("Codigo Funcionário"), {8, 96, 143, 18},
+                    tahoma(15, true));
+    Edit1 = campoSecreto<TEdit>(this, "Edit1", {8, 116, 153, 30},
+                                QStringLiteral("Número do funcionario"));
+    Label3 = rotulo(this, "Label3", QStringLiteral("Senha:"), {180, 96, 51, 18}, tahoma(15, true));
+    MaskEdit1 = campoSecreto<TMaskEdit>(this, "MaskEdit1", {180, 116, 105, 30},
+                                        QStringLiteral("Senha do funcionário"));
+
+    JvDBImage1 = new QLabel(this);
+    JvDBImage1->setObjectName(QStringLiteral("JvDBImage1"));
+    JvDBImage1->setGeometry(412, 92, 133, 105);
+    JvDBImage1->setAlignment(Qt::AlignCenter);
+    JvDBImage1->setFocusPolicy(Qt::StrongFocus);
+
+    Label1 = rotulo(this, "Label1", QStringLiteral("Nome do Funcionário:"), {8, 148, 162, 18},
+                    tahoma(15, true));
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(8, 168, 393, 31);
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    DBText1 = rotulo(this, "DBText1", QString(), {12, 171, 385, 25}, tahoma(21));
+    DBText1->setStyleSheet(QStringLiteral("color: red;"));
+
+    Memo1 = new QTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(8, 212, 535, 125);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    // Lines are laid out across the panel's width, so that centring centres them on it, and
+    // never wrap.
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::NoWrap);
+    Memo1->setFocusPolicy(Qt::StrongFocus);
+    Memo1->setFont(fonte("Liberation Serif", 24, true));
+    Memo1->setStyleSheet(QStringLiteral("background-color: rgb(240, 250, 255); color: blue;"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    JvGradient1 = new PainelGradiente(this);
+    JvGradient1->setObjectName(QStringLiteral("JvGradient1"));
+    JvGradient1->setGeometry(4, 340, 333, 65);
+    JvGradient1->defineCores(Qt::white, kVerdeDinheiro);
+
+    JvgLabel2 = new RotuloSombreado(this);
+    JvgLabel2->setObjectName(QStringLiteral("JvgLabel2"));
+    JvgLabel2->setGeometry(8, 356, 325, 18);
+    JvgLabel2->setFont(fonte("Liberation Serif", 16, true));
+    JvgLabel2->defineCores(Qt::yellow, QColor(64, 64, 64));
+    JvgLabel2->defineProfundidadeSombra(1);
+    JvgLabel2->setText(QStringLiteral("***   PONTO   ELETRÔNICO   ***"));
+
+    Direitos = rotulo(this, "Direitos", QString(), {6, 384, 325, 13}, tahoma(11));
+    Direitos->setAlignment(Qt::AlignCenter);
+    Direitos->setStyleSheet(QStringLiteral("color: grey; background: transparent;"));
+
+    BBloqueio = new QPushButton(QStringLiteral("!!! Bloqueado !!!"), this);
+    BBloqueio->setObjectName(QStringLiteral("BBloqueio"));
+    BBloqueio->setGeometry(344, 372, 113, 29);
+    BBloqueio->setFocusPolicy(Qt::NoFocus);
+    BBloqueio->setFont(tahoma(11, true));
+
+    SpeedButton1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                   QStringLiteral("&Fechar"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(462, 342, 81, 59);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TF_Pri::Fechar1Click);
+
+    // Tab order: code field, password field, photo, message panel; nothing else takes focus.
+    setTabOrder(Edit1, MaskEdit1);
+    setTabOrder(MaskEdit1, JvDBImage1);
+    setTabOrder(JvDBImage1, Memo1);
+
+    Edit1->aoPressionarTecla = [this](QKeyEvent *e, bool &t) { Edit1KeyDown(e, t); };
+    MaskEdit1->aoPressionarTecla = [this](QKeyEvent *e, bool &t) { MaskEdit1KeyDown(e, t); };
+    Edit1->installEventFilter(this);
+    MaskEdit1->installEventFilter(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    // Active from here on, so that the location dialog of start-up already has it.
+    MREnter1 = new TMREnter(this);
+    MREnter1->setClassList(TMREnter::classListPrincipal());
+
+    Edit1->setFocus();
+}
+
+void TF_Pri::FormCreate()
+{
+    RelatorioErro::protege([this] {
+        setWindowTitle(QStringLiteral("Cronimar - Sistema Integrado de Pontos"));
+        m_configuracao = std::make_unique<ArquivoConfiguracao>(
+            ArquivoConfiguracao::caminhoDaEstacao(m_caminhoPrograma));
+        if (!ConfiguraBanco(Database1, m_caminhoPrograma, this))
+            Q_EMIT fimPedido();
+
+        // The day query opens once on no employee; a failure here is not reported.
+        try {
+            if (!Database1.conectado())
+                Database1.abre();
+        } catch (const Erro &) {
+        }
+        Pontos.AbreDiaPonto(QString(), Relogio::agora().date());
+
+        if (!Database1.conectado())
+            Database1.abre();
+        Table2.abre();
+        Table3.abre();
+        TUsuarios.abre();
+
+        JvDBImage1->hide();
+        MaskEdit1->hide();
+        Label3->hide();
+        DBText1->hide();
+        BBloqueio->setProperty("tag", 1);
+        BBloqueio->setVisible(Table3.campo(QStringLiteral("UsaVerificacao")).asString() == kSim);
+    });
+}
+
+QStringList TF_Pri::linhasDoPainel() const
+{
+    const QString texto = Memo1->toPlainText();
+    return texto.isEmpty() && Memo1->document()->blockCount() <= 1 ? QStringList()
+                                                                   : texto.split(QLatin1Char('\n'));
+}
+
+void TF_Pri::mostraPainel(const QStringList &linhas)
+{
+    Memo1->setPlainText(linhas.join(QLatin1Char('\n')));
+    // Every line centred.
+    QTextCursor cursor(Memo1->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat formato;
+    formato.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(formato);
+}
+
+void TF_Pri::mostraFuncionarioAtual()
+{
+    DBText1->setText(Table2.campo(QStringLiteral("Nome")).asString());
+    QPixmap foto;
+    foto.loadFromData(Table2.campo(QStringLiteral("Foto")).asBytes());
+    JvDBImage1->setPixmap(foto.isNull() ? QPixmap()
+                                        : foto.scaled(JvDBImage1->size(), Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation));
+}
+
+bool TF_Pri::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Leaving a field runs its exit handling, whatever moved the focus; a focus lost because
+    // the window itself lost activation (a message box, another program) is no exit.
+    if (evento->type() == QEvent::FocusOut && !m_fechado) {
+        const auto razao = static_cast<QFocusEvent *>(evento)->reason();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
+            if (objeto == Edit1)
+                Edit1Exit();
+            else if (objeto == MaskEdit1)
+                MaskEdit1Exit();
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TF_Pri::Edit1KeyDown(QKeyEvent *evento, bool &tratada)
+{
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        tratada = true;
+        focusNextChild();
+    } else if (evento->key() == Qt::Key_Escape) {
+        tratada = true;
+        Edit1->clear();
+    }
+}
+
+void TF_Pri::MaskEdit1KeyDown(QKeyEvent *evento, bool &tratada)
+{
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        tratada = true;
+        focusNextChild();
+    } else if (evento->key() == Qt::Key_Escape) {
+        tratada = true;
+        cancelaOperacao();
+    }
+}
+
+bool TF_Pri::identificacaoLiberada()
+{
+    // The punch-hours check and the terminal lock decide here.
+    return true;
+}
+
+void TF_Pri::Edit1Exit()
+{
+    RelatorioErro::protege([this] {
+        if (Edit1->text().isEmpty()) {
+            Edit1->setFocus();
+            return;
+        }
+        if (!identificacaoLiberada()) {
+            mostraPainel({QStringLiteral("!!! ATENÇÃO !!!"),
+                          QStringLiteral("SISTEMA BLOQUEADO, SOMENTE"),
+                          QStringLiteral("COM SENHA GERENCIAL !")});
+            JvDBImage1->hide();
+            Edit1->clear();
+            Edit1->setFocus();
+            return;
+        }
+        if (Table3.campo(QStringLiteral("UsarCodigoBarras")).asString() == kSim)
+            identificaCartao();
+        else
+            identificaDigitado();
+    });
+}
+
+void TF_Pri::identificaDigitado()
+{
+    Edit1->setText(FormataZeros(6, TextoParaReal(Edit1->text())));
+    if (!Table2.localizaChave(Edit1->text())) {
+        mostraPainel({QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."),
+                      QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                      QStringLiteral("E TECLAR <ENTER>!")});
+        JvDBImage1->hide();
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    }
+    mostraPainel({QString(), QStringLiteral("DIGITE SUA SENHA E TECLE <ENTER> !"),
+                  QStringLiteral("<ESC> CANCELA OPERAÇÃO !")});
+    mostraFuncionarioAtual();
+    JvDBImage1->show();
+    MaskEdit1->clear();
+    MaskEdit1->show();
+    Label3->show();
+    MaskEdit1->setFocus(Qt::OtherFocusReason);
+    DBText1->show();
+}
+
+void TF_Pri::identificaCartao()
+{
+    // Characters 1 to 6 of the card are the employee code, 7 to 13 the password.
+    const QString lido = Edit1->text();
+    Edit1->setText(lido.left(6));
+    if (!Table2.localizaChave(Edit1->text())) {
+        mostraPainel({QStringLiteral("ERRO NA LEITURA DO CARTAO..."),
+                      QStringLiteral("FAVOR PASSAR O CARTAO NOVAMENTE"),
+                      QStringLiteral("E TECLAR <ENTER>!")});
+        JvDBImage1->hide();
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    }
+    mostraPainel({});
+    mostraFuncionarioAtual();
+    JvDBImage1->show();
+    DBText1->show();
+    MaskEdit1->setText(TiraBrancos(lido.mid(6, 7)));
+    MaskEdit1Exit();
+}
+
+void TF_Pri::cancelaOperacao()
+{
+    mostraPainel({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")});
+    Edit1->clear();
+    MaskEdit1->clear();
+    // Leaving the password field runs its exit handling, which finds it empty.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    MaskEdit1->hide();
+    Label3->hide();
+    DBText1->hide();
+}
+
+void TF_Pri::voltaAoInicio()
+{
+    MaskEdit1->hide();
+    Label3->hide();
+    Edit1->clear();
+    JvDBImage1->hide();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Pri::MaskEdit1Exit()
+{
+    RelatorioErro::protege([this] {
+        const QString senha = MaskEdit1->text();
+        if (senha.isEmpty() || senha != Table2.campo(QStringLiteral("Senha")).asString()) {
+            if (senha.isEmpty())
+                mostraPainel({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")});
+            else
+                mostraPainel({QStringLiteral("SUA SENHA ESTÁ ERRADA !"),
+                              QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                              QStringLiteral("E TECLAR <ENTER>!")});
+            JvDBImage1->hide();
+            MaskEdit1->hide();
+            Label3->hide();
+            Edit1->clear();
+            DBText1->hide();
+            Edit1->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+
+        const FuncionarioPonto funcionario{Edit1->text(),
+                                           Table2.campo(QStringLiteral("Nome")).asString(),
+                                           Table2.campo(QStringLiteral("CodigoTabela")).asString()};
+        const std::optional<Batida> batida = Pontos.registra(funcionario, Relogio::agora());
+        if (batida) {
+            const QString hora = Relogio::agora().time().toString(QStringLiteral("hh:mm"));
+            const auto linhas = linhasDaBatida(*batida, hora);
+            mostraPainel({linhas[0], linhas[1], linhas[2]});
+        } else {
+            mostraPainel({QString(), QStringLiteral("TODOS OS HORÁRIOS DESTE DIA"),
+                          QStringLiteral("JÁ FORAM PREENCHIDOS !")});
+        }
+        voltaAoInicio();
+    });
+}
+
+void TF_Pri::Fechar1Click()
+{
+    close();
+}
+
+void TF_Pri::closeEvent(QCloseEvent *evento)
+{
+    FormClose();
+    evento->accept();
+}
+
+void TF_Pri::FormClose()
+{
+    if (m_fechado)
+        return;
+    m_fechado = true;
+    Timer1->stop();
+    m_configuracao.reset();
+    Pontos.EPontos().fecha();
+    Table2.fecha();
+    Pontos.EPontos1().fecha();
+    Table3.fecha();
+    TUsuarios.fecha();
+    Database1.fecha();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/BancoDados.h"
+#include "data/Tabela.h"
+#include "terminal/RegistroPonto.h"
+
+#include <QWidget>
+#include <memory>
+
+class ArquivoConfiguracao;
+class PainelGradiente;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class RotuloSombreado;
+class TEdit;
+class TMaskEdit;
+class TMREnter;
+
+// The terminal window: where employees identify themselves and punch. It wires its controls
+// to the handlers below; the punch decision and its writes live in RegistroPonto.
+class TF_Pri : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `caminhoPrograma` is the program file's path: the station settings file lies beside it.
+    explicit TF_Pri(const QString &caminhoPrograma, QWidget *pai = nullptr);
+    ~TF_Pri() override;
+
+    // The start-up of the window, step by step; a failure goes to the general error report
+    // and the steps after it do not run, but the window still opens.
+    void FormCreate();
+
+    // Controls, named as the rest of the program refers to them.
+    RotuloSombreado *JvgLabel1;
+    PainelGradiente *GradientLabel1;
+    QLabel *Label2;
+    TEdit *Edit1;
+    QLabel *Label3;
+    TMaskEdit *MaskEdit1;
+    QLabel *JvDBImage1;
+    QLabel *Label1;
+    QFrame *Bevel1;
+    QLabel *DBText1;
+    QTextEdit *Memo1;
+    PainelGradiente *JvGradient1;
+    RotuloSombreado *JvgLabel2;
+    QLabel *Direitos;
+    QPushButton *BBloqueio;
+    QPushButton *SpeedButton1;
+    QTimer *Timer1;
+    TMREnter *MREnter1;
+
+    BancoDados Database1;
+    Tabela Table2;        // Funcionar, by Codigo
+    Tabela Table3;        // Parametro, its first row
+    Tabela TUsuarios;     // Usuarios, by Usuario
+    RegistroPonto Pontos; // the day query EPontos and the number query EPontos1
+
+    // The lines of the message panel.
+    QStringList linhasDoPainel() const;
+
+    // Handlers.
+    void Edit1KeyDown(QKeyEvent *evento, bool &tratada);
+    void Edit1Exit();
+    void MaskEdit1KeyDown(QKeyEvent *evento, bool &tratada);
+    void MaskEdit1Exit();
+    void Fechar1Click();
+
+Q_SIGNALS:
+    // Start-up could not prepare the database: the program must end.
+    void fimPedido();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    void criaControles();
+    void FormClose();
+    void mostraPainel(const QStringList &linhas);
+    void mostraFuncionarioAtual();
+    bool identificacaoLiberada();
+    void identificaDigitado();
+    void identificaCartao();
+    void cancelaOperacao();
+    void voltaAoInicio();
+
+    QString m_caminhoPrograma;
+    std::unique_ptr<ArquivoConfiguracao> m_configuracao;
+    bool m_fechado = false;
+};
