@@ -1,21 +1,29 @@
 #include "terminal/TF_Pri.h"
 
 #include "common/Erro.h"
+#include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
+#include "common/InfoArquivo.h"
 #include "common/RelatorioErro.h"
 #include "common/Relogio.h"
+#include "common/Sistema.h"
 #include "config/ArquivoConfiguracao.h"
 #include "config/ConfiguraBanco.h"
+#include "config/ValidaOperador.h"
+#include "terminal/HorarioPonto.h"
 #include "ui/PainelGradiente.h"
 #include "ui/RotuloSombreado.h"
 #include "ui/TEdit.h"
 #include "ui/TMREnter.h"
 #include "ui/TMaskEdit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -190,8 +198,11 @@ void TF_Pri::criaControles()
     Edit1->installEventFilter(this);
     MaskEdit1->installEventFilter(this);
 
+    connect(BBloqueio, &QPushButton::clicked, this, &TF_Pri::BBloqueioClick);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TF_Pri::Timer1Timer);
 
     // Active from here on, so that the location dialog of start-up already has it.
     MREnter1 = new TMREnter(this);
@@ -203,11 +214,15 @@ void TF_Pri::criaControles()
 void TF_Pri::FormCreate()
 {
     RelatorioErro::protege([this] {
+        TSistema &sistema = Sistema();
+        sistema.InfoArquivo = ReadFileInfo(m_caminhoPrograma);
         setWindowTitle(QStringLiteral("Cronimar - Sistema Integrado de Pontos"));
         m_configuracao = std::make_unique<ArquivoConfiguracao>(
             ArquivoConfiguracao::caminhoDaEstacao(m_caminhoPrograma));
+        m_guarda.carrega(*m_configuracao, Relogio::agora());
         if (!ConfiguraBanco(Database1, m_caminhoPrograma, this))
             Q_EMIT fimPedido();
+        JvgLabel1->setText(FormatoRegional::linhaDeData(Relogio::agora()));
 
         // The day query opens once on no employee; a failure here is not reported.
         try {
@@ -227,9 +242,133 @@ void TF_Pri::FormCreate()
         MaskEdit1->hide();
         Label3->hide();
         DBText1->hide();
-        BBloqueio->setProperty("tag", 1);
-        BBloqueio->setVisible(Table3.campo(QStringLiteral("UsaVerificacao")).asString() == kSim);
+        defineTravamento(1);
+        BBloqueio->setVisible(verificacaoLigada());
+        Direitos->setText(sistema.InfoArquivo.LegalCopyright);
+        Timer1->setInterval(250);
+        Timer1->start();
+        GradientLabel1->setText(sistema.InfoArquivo.FileDescription);
     });
+}
+
+bool TF_Pri::verificacaoLigada()
+{
+    return Table3.campo(QStringLiteral("UsaVerificacao")).asString() == kSim;
+}
+
+int TF_Pri::travamento() const
+{
+    return BBloqueio->property("tag").toInt();
+}
+
+void TF_Pri::defineTravamento(int valor)
+{
+    BBloqueio->setProperty("tag", valor);
+}
+
+bool TF_Pri::DentroDoHorario()
+{
+    QStringList limites;
+    for (int i = 1; i <= 4; ++i)
+        limites << TextoDoLimite(Table3.campo(QStringLiteral("LimiteVodido%1").arg(i)).asTime());
+    return ::DentroDoHorario(limites, Table3.campo(QStringLiteral("LimiteVodidoAntes")).asFloat(),
+                             Table3.campo(QStringLiteral("LimiteVodidoDepois")).asFloat(),
+                             Relogio::agora().time());
+}
+
+void TF_Pri::Timer1Timer()
+{
+    RelatorioErro::protege([this] {
+        JvgLabel1->setText(FormatoRegional::linhaDeData(Relogio::agora()));
+        if (passoGuarda())
+            passoBloqueio();
+    });
+}
+
+bool TF_Pri::passoGuarda()
+{
+    const QDateTime agora = Relogio::agora();
+    if (!m_guarda.aceita(agora)) {
+        // Ticks go on behind the message; only the first one shows it.
+        if (!m_guardaDisparada) {
+            m_guardaDisparada = true;
+            Mensagens::mostra(
+                Mensagens::Tipo::Erro,
+                QStringLiteral("Data e Hora do microcomputador é inválida, corrija !!!"));
+            Q_EMIT fimPedido();
+        }
+        return true;
+    }
+    try {
+        m_guarda.grava(*m_configuracao, agora);
+    } catch (const Erro &e) {
+        // A file that stays unwritable would otherwise stack four boxes a second.
+        if (!m_caixaDoTimerAberta) {
+            m_caixaDoTimerAberta = true;
+            RelatorioErro::mostra(e.mensagem());
+            m_caixaDoTimerAberta = false;
+        }
+        return false;
+    }
+    return true;
+}
+
+void TF_Pri::passoBloqueio()
+{
+    if (verificacaoLigada())
+        BBloqueio->setVisible(!DentroDoHorario());
+    BBloqueio->setText(travamento() == 1 ? QStringLiteral("!!! Bloqueado !!!")
+                                         : QStringLiteral("Desbloqueado"));
+}
+
+void TF_Pri::BBloqueioClick()
+{
+    RelatorioErro::protege([this] {
+        if (travamento() == 0) {
+            defineTravamento(1);
+            return;
+        }
+        if (!ValidaOperador(TUsuarios))
+            return;
+        if (Sistema().NivelUsuario == 1)
+            defineTravamento(0);
+        else
+            Mensagens::mostra(Mensagens::Tipo::Aviso,
+                              QStringLiteral("Nível de Usuário não permitido !!!"));
+    });
+}
+
+void TF_Pri::Minimizar1Click()
+{
+    RelatorioErro::protege([this] {
+        if (verificacaoLigada())
+            defineTravamento(1);
+        showMinimized();
+    });
+}
+
+void TF_Pri::Restaurar1Click()
+{
+    RelatorioErro::protege([this] {
+        if (verificacaoLigada())
+            defineTravamento(1);
+        showNormal();
+        raise();
+        activateWindow();
+    });
+}
+
+void TF_Pri::contextMenuEvent(QContextMenuEvent *evento)
+{
+    // The window's own menu: restore, minimise (both lock a terminal under punch hours) and
+    // close.
+    QMenu PopupMenu1(this);
+    PopupMenu1.setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1.addAction(QStringLiteral("Restaurar"), this, &TF_Pri::Restaurar1Click);
+    PopupMenu1.addAction(QStringLiteral("Minimizar"), this, &TF_Pri::Minimizar1Click);
+    PopupMenu1.addSeparator();
+    PopupMenu1.addAction(QStringLiteral("Fechar"), this, &TF_Pri::Fechar1Click);
+    PopupMenu1.exec(evento->globalPos());
 }
 
 QStringList TF_Pri::linhasDoPainel() const
@@ -300,8 +439,9 @@ void TF_Pri::MaskEdit1KeyDown(QKeyEvent *evento, bool &tratada)
 
 bool TF_Pri::identificacaoLiberada()
 {
-    // The punch-hours check and the terminal lock decide here.
-    return true;
+    // Open when the check is off, inside a punch window, or unlocked by a manager; each test
+    // is made only when the ones before did not decide.
+    return !verificacaoLigada() || DentroDoHorario() || travamento() == 0;
 }
 
 void TF_Pri::Edit1Exit()

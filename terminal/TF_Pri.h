@@ -2,6 +2,7 @@
 
 #include "data/BancoDados.h"
 #include "data/Tabela.h"
+#include "terminal/GuardaRelogio.h"
 #include "terminal/RegistroPonto.h"
 
 #include <QWidget>
@@ -70,6 +71,16 @@ public:
     void MaskEdit1KeyDown(QKeyEvent *evento, bool &tratada);
     void MaskEdit1Exit();
     void Fechar1Click();
+    void Timer1Timer();
+    void BBloqueioClick();
+    void Minimizar1Click();
+    void Restaurar1Click();
+
+    // True when the current time lies inside one of the four punch windows.
+    bool DentroDoHorario();
+    // The lock flag: 1 locked (the state at start), 0 unlocked by a manager.
+    int travamento() const;
+    const GuardaRelogio &guarda() const { return m_guarda; }
 
 Q_SIGNALS:
     // Start-up could not prepare the database: the program must end.
@@ -78,6 +89,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    void contextMenuEvent(QContextMenuEvent *evento) override;
 
 private:
     void criaControles();
@@ -85,6 +97,10 @@ private:
     void mostraPainel(const QStringList &linhas);
     void mostraFuncionarioAtual();
     bool identificacaoLiberada();
+    bool verificacaoLigada();
+    void defineTravamento(int valor);
+    bool passoGuarda();
+    void passoBloqueio();
     void identificaDigitado();
     void identificaCartao();
     void cancelaOperacao();
@@ -92,5 +108,8 @@ private:
 
     QString m_caminhoPrograma;
     std::unique_ptr<ArquivoConfiguracao> m_configuracao;
+    GuardaRelogio m_guarda;
     bool m_fechado = false;
+    bool m_guardaDisparada = false;    // the clock guard's message was shown: the program ends
+    bool m_caixaDoTimerAberta = false; // one error box at a time from the ticks
 };

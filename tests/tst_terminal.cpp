@@ -1,12 +1,4 @@
-#include "common/Mensagens.h"
-#include "common/Relogio.h"
-#include "config/ArquivoConfiguracao.h"
-#include "data/BancoDados.h"
-#include "data/CriacaoBanco.h"
-#include "data/SenhaTabelas.h"
-#include "terminal/TF_Pri.h"
-#include "ui/TEdit.h"
-#include "ui/TMaskEdit.h"
+#include "tests/FixtureTerminal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,135 +8,61 @@
 #include <QTextEdit>
 #include <QtTest>
 
-namespace {
-
-void executa(BancoDados &banco, const QString &sql)
-{
-    QSqlQuery q(banco.conexao());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-} // namespace
-
 // The terminal window driven with real key events, on a data folder of its own.
 class TstTerminal : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TF_Pri> m_janela;
-    QDateTime m_agora;
-    QStringList m_mensagens;
-    Mensagens::Exibidor m_exibidorAnterior;
-
-    QString pastaDados() const { return m_dir->filePath(QStringLiteral("dados")); }
-
+    std::unique_ptr<FixtureTerminal> f;
     void criaDados(const QString &usarCodigoBarras)
     {
-        CriacaoBanco::criaPastaSqlite(pastaDados(), [&](BancoDados &b) {
-            executa(b, QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras) "
-                                      "VALUES ('N', '%1')")
-                           .arg(usarCodigoBarras));
-            executa(b, QStringLiteral(
-                           "INSERT INTO Funcionar (Codigo, Nome, Senha, CodigoTabela) VALUES "
-                           "('000123', 'ANA PAULA', '4321', '001'), "
-                           "('000000', 'ZERO', 'z', '002'), "
-                           "('AB\"1;%', 'CARTAO', 'Pw 1', '003'), "
-                           "('000777', 'SEM SENHA', '', '004')"));
-        });
-        ArquivoConfiguracao estacao(ArquivoConfiguracao::caminhoDaEstacao(caminhoPrograma()));
-        estacao.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioPadrao"),
-                           pastaDados());
-        estacao.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioUser"),
-                           pastaDados());
+        FixtureTerminal::Parametros p;
+        p.usarCodigoBarras = usarCodigoBarras;
+        f->criaDados(p);
     }
-    QString caminhoPrograma() const { return m_dir->filePath(QStringLiteral("ponto")); }
-
     void abreJanela()
     {
-        m_janela = std::make_unique<TF_Pri>(caminhoPrograma());
-        m_janela->FormCreate();
-        m_janela->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), m_janela->Edit1);
+        f->abreJanela();
+        QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
     }
-
-    // Rows of the day-record table: "Data|Codigofunc|slot1..slot6".
-    QStringList registros()
-    {
-        QSqlQuery q(m_janela->Database1.conexao());
-        q.exec(
-            QStringLiteral("SELECT Data, Codigofunc, Entrada1, Saida1, Entrada2, Saida2, Entrada3, "
-                           "Saida3 FROM EPontos ORDER BY Registro"));
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 8; ++i)
-                c << q.value(i).toString();
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
-
-    void digitaCodigo(const QString &codigo)
-    {
-        QTest::keyClicks(m_janela->Edit1, codigo);
-        QTest::keyClick(m_janela->Edit1, Qt::Key_Return);
-    }
-    void digitaSenha(const QString &senha)
-    {
-        QTest::keyClicks(m_janela->MaskEdit1, senha);
-        QTest::keyClick(m_janela->MaskEdit1, Qt::Key_Return);
-    }
+    QStringList registros() { return f->registros(); }
+    void digitaCodigo(const QString &codigo) { f->digitaCodigo(codigo); }
+    void digitaSenha(const QString &senha) { f->digitaSenha(senha); }
     void bate(const QString &codigo, const QString &senha, const QString &quando)
     {
-        m_agora = QDateTime::fromString(quando, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        f->agora = QDateTime::fromString(quando, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         digitaCodigo(codigo);
-        QCOMPARE(QApplication::focusWidget(), m_janela->MaskEdit1);
+        QCOMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
         digitaSenha(senha);
     }
     void verificaOcioso(bool nomeVisivel)
     {
-        QCOMPARE(QApplication::focusWidget(), m_janela->Edit1);
-        QCOMPARE(m_janela->Edit1->text(), QString());
-        QVERIFY(!m_janela->MaskEdit1->isVisible());
-        QVERIFY(!m_janela->Label3->isVisible());
-        QVERIFY(!m_janela->JvDBImage1->isVisible());
-        QCOMPARE(m_janela->DBText1->isVisible(), nomeVisivel);
+        TF_Pri *j = f->janela.get();
+        QCOMPARE(QApplication::focusWidget(), j->Edit1);
+        QCOMPARE(j->Edit1->text(), QString());
+        QVERIFY(!j->MaskEdit1->isVisible());
+        QVERIFY(!j->Label3->isVisible());
+        QVERIFY(!j->JvDBImage1->isVisible());
+        QCOMPARE(j->DBText1->isVisible(), nomeVisivel);
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_agora = QDateTime(QDate(2026, 12, 14), QTime(8, 0, 0));
-        Relogio::define([this] { return m_agora; });
-        m_mensagens.clear();
-        m_exibidorAnterior = Mensagens::defineExibidor(
-            [this](Mensagens::Tipo, const QString &texto) { m_mensagens << texto; });
-    }
-    void cleanup()
-    {
-        m_janela.reset();
-        Relogio::define({});
-        Mensagens::defineExibidor(m_exibidorAnterior);
-        Sessao::padrao().limpa();
-        m_dir.reset();
-    }
+    void init() { f = std::make_unique<FixtureTerminal>(); }
+    void cleanup() { f.reset(); }
 
     void abreOcioso()
     {
         criaDados(QStringLiteral("N"));
         abreJanela();
-        QCOMPARE(m_janela->windowTitle(), QStringLiteral("Cronimar - Sistema Integrado de Pontos"));
-        QCOMPARE(m_janela->size(), QSize(552, 408));
-        QCOMPARE(m_janela->linhasDoPainel(), QStringList());
+        QCOMPARE(f->janela->windowTitle(),
+                 QStringLiteral("Cronimar - Sistema Integrado de Pontos"));
+        QCOMPARE(f->janela->size(), QSize(552, 408));
+        QCOMPARE(f->janela->linhasDoPainel(), QStringList());
         verificaOcioso(false);
-        QVERIFY(!m_janela->BBloqueio->isVisible());
-        QCOMPARE(m_mensagens, QStringList());
-        QCOMPARE(m_janela->Edit1->echoMode(), QLineEdit::Password);
+        QVERIFY(!f->janela->BBloqueio->isVisible());
+        QCOMPARE(f->mensagens, QStringList());
+        QCOMPARE(f->janela->Edit1->echoMode(), QLineEdit::Password);
     }
 
     void codigoDigitado_data()
@@ -163,16 +81,16 @@ private Q_SLOTS:
         criaDados(QStringLiteral("N"));
         abreJanela();
         digitaCodigo(digitado);
-        QCOMPARE(m_janela->linhasDoPainel(),
+        QCOMPARE(f->janela->linhasDoPainel(),
                  QStringList({QString(), QStringLiteral("DIGITE SUA SENHA E TECLE <ENTER> !"),
                               QStringLiteral("<ESC> CANCELA OPERAÇÃO !")}));
-        QCOMPARE(m_janela->Edit1->text().size(), 6);
-        QCOMPARE(m_janela->DBText1->text(), nome);
-        QVERIFY(m_janela->DBText1->isVisible());
-        QVERIFY(m_janela->MaskEdit1->isVisible());
-        QVERIFY(m_janela->Label3->isVisible());
-        QVERIFY(m_janela->JvDBImage1->isVisible());
-        QCOMPARE(QApplication::focusWidget(), m_janela->MaskEdit1);
+        QCOMPARE(f->janela->Edit1->text().size(), 6);
+        QCOMPARE(f->janela->DBText1->text(), nome);
+        QVERIFY(f->janela->DBText1->isVisible());
+        QVERIFY(f->janela->MaskEdit1->isVisible());
+        QVERIFY(f->janela->Label3->isVisible());
+        QVERIFY(f->janela->JvDBImage1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
     }
 
     void codigoInexistenteVazioOuInvalido()
@@ -180,12 +98,12 @@ private Q_SLOTS:
         criaDados(QStringLiteral("N"));
         abreJanela();
         // Empty: nothing shown, the focus stays.
-        QTest::keyClick(m_janela->Edit1, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), m_janela->Edit1);
-        QCOMPARE(m_janela->linhasDoPainel(), QStringList());
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        QCOMPARE(f->janela->linhasDoPainel(), QStringList());
 
         digitaCodigo(QStringLiteral("999"));
-        QCOMPARE(m_janela->linhasDoPainel(),
+        QCOMPARE(f->janela->linhasDoPainel(),
                  QStringList({QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."),
                               QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
                               QStringLiteral("E TECLAR <ENTER>!")}));
@@ -194,11 +112,11 @@ private Q_SLOTS:
         // Not a number: the conversion error goes to the error report, no lookup is made,
         // the field keeps its text and the focus has moved on.
         digitaCodigo(QStringLiteral("12a"));
-        QCOMPARE(m_mensagens,
+        QCOMPARE(f->mensagens,
                  QStringList{QStringLiteral("'12a' is not a valid floating point value.")});
-        QCOMPARE(m_janela->Edit1->text(), QStringLiteral("12a"));
-        QCOMPARE(QApplication::focusWidget(), m_janela->Memo1);
-        QCOMPARE(m_janela->linhasDoPainel().first(),
+        QCOMPARE(f->janela->Edit1->text(), QStringLiteral("12a"));
+        QCOMPARE(QApplication::focusWidget(), f->janela->Memo1);
+        QCOMPARE(f->janela->linhasDoPainel().first(),
                  QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."));
     }
 
@@ -207,16 +125,16 @@ private Q_SLOTS:
         criaDados(QStringLiteral("N"));
         abreJanela();
         digitaCodigo(QStringLiteral("999"));
-        QTest::keyClicks(m_janela->Edit1, QStringLiteral("12"));
-        QTest::keyClick(m_janela->Edit1, Qt::Key_Escape);
-        QCOMPARE(m_janela->Edit1->text(), QString());
-        QCOMPARE(m_janela->linhasDoPainel().first(),
+        QTest::keyClicks(f->janela->Edit1, QStringLiteral("12"));
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Escape);
+        QCOMPARE(f->janela->Edit1->text(), QString());
+        QCOMPARE(f->janela->linhasDoPainel().first(),
                  QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."));
 
         digitaCodigo(QStringLiteral("123"));
-        QTest::keyClicks(m_janela->MaskEdit1, QStringLiteral("43"));
-        QTest::keyClick(m_janela->MaskEdit1, Qt::Key_Escape);
-        QCOMPARE(m_janela->linhasDoPainel(),
+        QTest::keyClicks(f->janela->MaskEdit1, QStringLiteral("43"));
+        QTest::keyClick(f->janela->MaskEdit1, Qt::Key_Escape);
+        QCOMPARE(f->janela->linhasDoPainel(),
                  QStringList({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")}));
         verificaOcioso(false);
         QCOMPARE(registros(), QStringList());
@@ -227,7 +145,7 @@ private Q_SLOTS:
         criaDados(QStringLiteral("N"));
         abreJanela();
         bate(QStringLiteral("123"), QStringLiteral("4321 "), QStringLiteral("2026-12-14 08:00:00"));
-        QCOMPARE(m_janela->linhasDoPainel(),
+        QCOMPARE(f->janela->linhasDoPainel(),
                  QStringList({QStringLiteral("SUA SENHA ESTÁ ERRADA !"),
                               QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
                               QStringLiteral("E TECLAR <ENTER>!")}));
@@ -236,7 +154,7 @@ private Q_SLOTS:
 
         // Enter on an empty password cancels.
         bate(QStringLiteral("123"), QString(), QStringLiteral("2026-12-14 08:00:00"));
-        QCOMPARE(m_janela->linhasDoPainel(),
+        QCOMPARE(f->janela->linhasDoPainel(),
                  QStringList({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")}));
         verificaOcioso(false);
 
@@ -280,17 +198,17 @@ private Q_SLOTS:
         for (const Batida &b : batidas) {
             bate(QStringLiteral("123"), QStringLiteral("4321"),
                  QStringLiteral("2026-12-14 ") + QLatin1String(b.hora));
-            QCOMPARE(m_janela->linhasDoPainel(), b.linhas);
+            QCOMPARE(f->janela->linhasDoPainel(), b.linhas);
             verificaOcioso(true);
-            QCOMPARE(m_janela->DBText1->text(), QStringLiteral("ANA PAULA"));
+            QCOMPARE(f->janela->DBText1->text(), QStringLiteral("ANA PAULA"));
         }
         QCOMPARE(registros(), QStringList{QStringLiteral(
                                   "2026-12-14|000123|07:58|12:01|13:02|18:03|19:04|22:05")});
 
         // The name stays beside the not-found lines of the next identification.
         digitaCodigo(QStringLiteral("555"));
-        QVERIFY(m_janela->DBText1->isVisible());
-        QCOMPARE(m_janela->DBText1->text(), QStringLiteral("ANA PAULA"));
+        QVERIFY(f->janela->DBText1->isVisible());
+        QCOMPARE(f->janela->DBText1->text(), QStringLiteral("ANA PAULA"));
     }
 
     void cartao_data()
@@ -329,11 +247,11 @@ private Q_SLOTS:
         criaDados(QStringLiteral("S"));
         abreJanela();
         digitaCodigo(lido);
-        QCOMPARE(m_janela->linhasDoPainel(), linhas);
+        QCOMPARE(f->janela->linhasDoPainel(), linhas);
         QCOMPARE(registros().size(), registrosGravados);
-        QCOMPARE(QApplication::focusWidget(), m_janela->Edit1);
-        QCOMPARE(m_janela->Edit1->text(), QString());
-        QVERIFY(!m_janela->MaskEdit1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        QCOMPARE(f->janela->Edit1->text(), QString());
+        QVERIFY(!f->janela->MaskEdit1->isVisible());
         if (registrosGravados)
             QCOMPARE(registros().first(), QStringLiteral("2026-12-14|AB\"1;%|08:00|||||"));
     }
@@ -342,10 +260,11 @@ private Q_SLOTS:
     {
         criaDados(QStringLiteral("N"));
         abreJanela();
-        executa(m_janela->Database1,
-                QStringLiteral(
-                    "INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, Saida1, Saida2) "
-                    "VALUES ('0000000001', '2026-12-14', '000123', '08:00', '12:00', '18:00')"));
+        FixtureTerminal::executa(
+            f->janela->Database1,
+            QStringLiteral(
+                "INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, Saida1, Saida2) "
+                "VALUES ('0000000001', '2026-12-14', '000123', '08:00', '12:00', '18:00')"));
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 13:00:00"));
         QCOMPARE(registros(),
                  QStringList{QStringLiteral("2026-12-14|000123|08:00|12:00|13:00|18:00||")});
@@ -355,11 +274,13 @@ private Q_SLOTS:
     {
         criaDados(QStringLiteral("N"));
         abreJanela();
-        executa(m_janela->Database1,
-                QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1) "
-                               "VALUES ('0000000001', '2026-12-13', '000123', '22:00')"));
+        FixtureTerminal::executa(
+            f->janela->Database1,
+            QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1) "
+                           "VALUES ('0000000001', '2026-12-13', '000123', '22:00')"));
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 03:10:00"));
-        QCOMPARE(m_janela->linhasDoPainel().first(), QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(f->janela->linhasDoPainel().first(),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 04:00:00"));
         QCOMPARE(registros(), QStringList({QStringLiteral("2026-12-13|000123|22:00|03:10||||"),
                                            QStringLiteral("2026-12-14|000123|04:00|||||")}));
@@ -372,21 +293,21 @@ private Q_SLOTS:
         criaDados(QStringLiteral("N"));
         abreJanela();
         digitaCodigo(QStringLiteral("123"));
-        const QStringList antes = m_janela->linhasDoPainel();
+        const QStringList antes = f->janela->linhasDoPainel();
         {
-            BancoDados outro;
             Sessao sessao;
             BancoDados b(sessao);
-            b.abrePasta(pastaDados());
-            executa(b, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('X', "
-                                      "'2020-01-01', '1')"));
+            b.abrePasta(f->pastaDados());
+            FixtureTerminal::executa(
+                b, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('X', "
+                                  "'2020-01-01', '1')"));
         }
         digitaSenha(QStringLiteral("4321"));
-        QCOMPARE(m_mensagens, QStringList{QStringLiteral("'X' is not a valid integer value.")});
-        QCOMPARE(m_janela->linhasDoPainel(), antes);
-        QVERIFY(m_janela->MaskEdit1->isVisible());
-        QVERIFY(m_janela->JvDBImage1->isVisible());
-        QCOMPARE(m_janela->Edit1->text(), QStringLiteral("000123"));
+        QCOMPARE(f->mensagens, QStringList{QStringLiteral("'X' is not a valid integer value.")});
+        QCOMPARE(f->janela->linhasDoPainel(), antes);
+        QVERIFY(f->janela->MaskEdit1->isVisible());
+        QVERIFY(f->janela->JvDBImage1->isVisible());
+        QCOMPARE(f->janela->Edit1->text(), QStringLiteral("000123"));
         QCOMPARE(registros().size(), 1);
     }
 
@@ -394,10 +315,10 @@ private Q_SLOTS:
     {
         criaDados(QStringLiteral("N"));
         abreJanela();
-        QTest::mouseClick(m_janela->SpeedButton1, Qt::LeftButton);
-        QVERIFY(!m_janela->isVisible());
-        QVERIFY(!m_janela->Database1.conectado());
-        QVERIFY(!m_janela->Table2.ativa());
+        QTest::mouseClick(f->janela->SpeedButton1, Qt::LeftButton);
+        QVERIFY(!f->janela->isVisible());
+        QVERIFY(!f->janela->Database1.conectado());
+        QVERIFY(!f->janela->Table2.ativa());
     }
 };
 

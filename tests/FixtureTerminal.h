@@ -1,0 +1,131 @@
+#pragma once
+
+#include "common/Mensagens.h"
+#include "common/Relogio.h"
+#include "config/ArquivoConfiguracao.h"
+#include "data/BancoDados.h"
+#include "data/CriacaoBanco.h"
+#include "data/Sessao.h"
+#include "terminal/TF_Pri.h"
+#include "ui/TEdit.h"
+#include "ui/TMaskEdit.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A terminal on a data folder of its own: the folder and the station settings file live in a
+// temporary folder that stands for the program's folder, the clock is set by the test, and
+// the messages the program shows are captured instead of shown.
+class FixtureTerminal
+{
+public:
+    struct Parametros
+    {
+        QString usaVerificacao = QStringLiteral("N");
+        QString usarCodigoBarras = QStringLiteral("N");
+        QString limites = QStringLiteral("'08:00:00', '12:00:00', '13:00:00', '18:00:00', 15, 10");
+    };
+
+    FixtureTerminal()
+    {
+        agora = QDateTime(QDate(2026, 12, 14), QTime(8, 0, 0));
+        Relogio::define([this] { return agora; });
+        m_anterior = Mensagens::defineExibidor(
+            [this](Mensagens::Tipo, const QString &texto) { mensagens << texto; });
+    }
+    ~FixtureTerminal()
+    {
+        janela.reset();
+        Relogio::define({});
+        Mensagens::defineExibidor(m_anterior);
+        Sessao::padrao().limpa();
+    }
+
+    static void executa(BancoDados &banco, const QString &sql)
+    {
+        QSqlQuery q(banco.conexao());
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+
+    QString pastaDados() const { return dir.filePath(QStringLiteral("dados")); }
+    QString caminhoPrograma() const { return dir.filePath(QStringLiteral("ponto")); }
+    ArquivoConfiguracao estacao() const
+    {
+        return ArquivoConfiguracao(ArquivoConfiguracao::caminhoDaEstacao(caminhoPrograma()));
+    }
+
+    // The data folder with a few employees and operators, and this computer's folders stored.
+    void criaDados() { criaDados(Parametros()); }
+    void criaDados(const Parametros &p)
+    {
+        CriacaoBanco::criaPastaSqlite(pastaDados(), [&](BancoDados &b) {
+            executa(b,
+                    QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras, "
+                                   "LimiteVodido1, LimiteVodido2, LimiteVodido3, LimiteVodido4, "
+                                   "LimiteVodidoAntes, LimiteVodidoDepois) VALUES ('%1', '%2', %3)")
+                        .arg(p.usaVerificacao, p.usarCodigoBarras, p.limites));
+            executa(b, QStringLiteral(
+                           "INSERT INTO Funcionar (Codigo, Nome, Senha, CodigoTabela) VALUES "
+                           "('000123', 'ANA PAULA', '4321', '001'), "
+                           "('000000', 'ZERO', 'z', '002'), "
+                           "('AB\"1;%', 'CARTAO', 'Pw 1', '003'), "
+                           "('000777', 'SEM SENHA', '', '004')"));
+        });
+        ArquivoConfiguracao arquivo = estacao();
+        arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioPadrao"),
+                           pastaDados());
+        arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioUser"),
+                           pastaDados());
+    }
+
+    // Builds the window, runs its start-up and shows it, as the program entry does.
+    void abreJanela()
+    {
+        janela = std::make_unique<TF_Pri>(caminhoPrograma());
+        QObject::connect(janela.get(), &TF_Pri::fimPedido, [this] { ++fimPedido; });
+        janela->FormCreate();
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+    }
+
+    void digitaCodigo(const QString &codigo)
+    {
+        QTest::keyClicks(janela->Edit1, codigo);
+        QTest::keyClick(janela->Edit1, Qt::Key_Return);
+    }
+    void digitaSenha(const QString &senha)
+    {
+        QTest::keyClicks(janela->MaskEdit1, senha);
+        QTest::keyClick(janela->MaskEdit1, Qt::Key_Return);
+    }
+
+    // Rows of the day-record table: "Data|Codigofunc|slot1..slot6".
+    QStringList registros()
+    {
+        QSqlQuery q(janela->Database1.conexao());
+        q.exec(
+            QStringLiteral("SELECT Data, Codigofunc, Entrada1, Saida1, Entrada2, Saida2, Entrada3, "
+                           "Saida3 FROM EPontos ORDER BY Registro"));
+        QStringList linhas;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 8; ++i)
+                c << q.value(i).toString();
+            linhas << c.join(QLatin1Char('|'));
+        }
+        return linhas;
+    }
+
+    QTemporaryDir dir;
+    QDateTime agora;
+    QStringList mensagens;
+    int fimPedido = 0;
+    std::unique_ptr<TF_Pri> janela;
+
+private:
+    Mensagens::Exibidor m_anterior;
+};
