@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CodePage1252.h"
+#include "common/Funcoes.h"
 #include "common/Mensagens.h"
 #include "common/Relogio.h"
 #include "config/ArquivoConfiguracao.h"
@@ -74,6 +76,18 @@ public:
                            "('000000', 'ZERO', 'z', '002'), "
                            "('AB\"1;%', 'CARTAO', 'Pw 1', '003'), "
                            "('000777', 'SEM SENHA', '', '004')"));
+            // Operators: a manager (group G) and a monitor (group M), passwords enciphered
+            // under the sum of the name's codes as the login expects.
+            for (const auto &[nome, senha, grupo] :
+                 {std::tuple{"GERENTE", "1234", "G"}, std::tuple{"MONITOR", "5678", "M"}}) {
+                const QString usuario = QString::fromLatin1(nome);
+                executa(b, QStringLiteral("INSERT INTO Usuarios (Usuario, Senha, Grupo, Controle) "
+                                          "VALUES ('%1', '%2', '%3', 'Ativo')")
+                               .arg(usuario,
+                                    Criptografa(QString::fromLatin1(senha),
+                                                CodePage1252::sumOfCodes(usuario)),
+                                    QString::fromLatin1(grupo)));
+            }
         });
         ArquivoConfiguracao arquivo = estacao();
         arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioPadrao"),
