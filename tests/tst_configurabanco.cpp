@@ -7,6 +7,7 @@
 #include "data/SenhaTabelas.h"
 #include "ui/TDirectoryEdit.h"
 #include "ui/TEdit.h"
+#include "ui/TMREnter.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -165,6 +166,28 @@ private Q_SLOTS:
             m_mensagens,
             QStringList{QStringLiteral("Erro criando sessão de trabalho, Unable to write to %1")
                             .arg(QDir::toNativeSeparators(estacao().caminho()))});
+    }
+
+    // With the terminal's Enter-key navigation active, Enter moves through the folder fields
+    // and on to the buttons without closing the dialog.
+    void enterPassaPelosCampos()
+    {
+        TMREnter navegacao;
+        navegacao.setClassList(TMREnter::classListPrincipal());
+        TF_Alias dialogo(QStringLiteral("BANCO_DE_DADOS"), m_dir->path());
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioDd);
+        QTest::keyClick(dialogo.DiretorioDd, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioUser);
+        QTest::keyClick(dialogo.DiretorioUser, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioDd);
+        QTest::keyClick(dialogo.DiretorioDd, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioUser);
+        QTest::keyClick(dialogo.DiretorioUser, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.BRede);
+        QVERIFY(dialogo.isVisible());
+        QCOMPARE(dialogo.result(), 0);
     }
 
     void redeQueFalha()

@@ -311,6 +311,24 @@ private Q_SLOTS:
         QCOMPARE(registros().size(), 1);
     }
 
+    // The arrows move between the code and password fields through the Enter-key navigation,
+    // and leaving a field runs its exit handling as Enter does.
+    void setasEntreOsCampos()
+    {
+        criaDados(QStringLiteral("N"));
+        abreJanela();
+        QTest::keyClicks(f->janela->Edit1, QStringLiteral("123"));
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
+        QCOMPARE(f->janela->linhasDoPainel().at(1),
+                 QStringLiteral("DIGITE SUA SENHA E TECLE <ENTER> !"));
+        QTest::keyClick(f->janela->MaskEdit1, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        QCOMPARE(f->janela->linhasDoPainel(),
+                 QStringList({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")}));
+        QCOMPARE(registros(), QStringList());
+    }
+
     void fecharFechaTudo()
     {
         criaDados(QStringLiteral("N"));
