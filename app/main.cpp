@@ -1,4 +1,5 @@
 #include "app/InstanciaUnica.h"
+#include "app/PosicaoJanela.h"
 #include "common/Mensagens.h"
 #include "data/Sessao.h"
 #include "terminal/TF_Pri.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
             QApplication::restoreOverrideCursor();
     });
 
+    PosicaoJanela::instalaNoLogin(QCoreApplication::applicationDirPath());
     TF_Pri janela(QCoreApplication::applicationFilePath());
     // A failed set-up ends the program once the event loop starts.
     QObject::connect(&janela, &TF_Pri::fimPedido, &app, [&app] {

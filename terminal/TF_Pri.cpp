@@ -1,5 +1,6 @@
 #include "terminal/TF_Pri.h"
 
+#include "app/PosicaoJanela.h"
 #include "common/Erro.h"
 #include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,8 @@ TF_Pri::TF_Pri(const QString &caminhoPrograma, QWidget *pai)
       m_caminhoPrograma(caminhoPrograma)
 {
     criaControles();
+    // Restored at the first showing, saved when the window closes.
+    PosicaoJanela::instalaNoTerminal(this, QFileInfo(m_caminhoPrograma).absolutePath());
     Table2.defineCampoIndice(QStringLiteral("Codigo"));
     TUsuarios.defineCampoIndice(QStringLiteral("Usuario"));
 }
@@ -555,7 +559,8 @@ void TF_Pri::MaskEdit1Exit()
 
         const FuncionarioPonto funcionario{Edit1->text(),
                                            Table2.campo(QStringLiteral("Nome")).asString(),
-                                           Table2.campo(QStringLiteral("CodigoTabela")).asString()};
+                                           Table2.campo(QStringLiteral("CodigoTabela")).asString(),
+                                           Table2.campo(QStringLiteral("Cic")).asString()};
         const std::optional<Batida> batida = Pontos.registra(funcionario, Relogio::agora());
         if (batida) {
             const QString hora = Relogio::agora().time().toString(QStringLiteral("hh:mm"));

@@ -223,6 +223,21 @@ private Q_SLOTS:
         QCOMPARE(f->fimPedido, 0);
     }
 
+    // The window's place is kept in CronimarVodido.ini beside the program between runs.
+    void posicaoEntreExecucoes()
+    {
+        f->abreJanela();
+        f->janela->move(40, 30);
+        const QPoint lugar = f->janela->pos();
+        f->janela->close();
+        f->janela.reset();
+        ArquivoConfiguracao ini(f->dir.filePath(QStringLiteral("CronimarVodido.ini")));
+        QVERIFY(
+            !ini.leTexto(QStringLiteral("VodidoPonto"), QStringLiteral("NormPos"), {}).isEmpty());
+        f->abreJanela();
+        QCOMPARE(f->janela->pos(), lugar);
+    }
+
     void textosDaVersaoDoPrograma()
     {
         // The program file's own version record fills the title band and the rights line.

@@ -1,0 +1,197 @@
+#include "app/PosicaoJanela.h"
+
+#include "app/RegistroPosicao.h"
+#include "common/Erro.h"
+#include "config/ArquivoConfiguracao.h"
+#include "ui/TadLabelComboBox.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPosicao, "ponto.posicao", QtWarningMsg)
+
+constexpr Qt::WindowStates kEstadosDeTamanho =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+int pixelsPorPolegada(const QScreen &tela)
+{
+    return qRound(tela.logicalDotsPerInch());
+}
+
+PosicaoJanela *posicaoDoDialogo(TF_LoginSistema &dialogo, const QString &caminho)
+{
+    auto *posicao = dialogo.findChild<PosicaoJanela *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!posicao) {
+        posicao = new PosicaoJanela(&dialogo, caminho, PosicaoJanela::kSecaoLogin);
+        posicao->defineListaSalva(PosicaoJanela::kChaveIndiceUsuario, dialogo.NomeUsuario);
+    }
+    return posicao;
+}
+
+} // namespace
+
+PosicaoJanela::PosicaoJanela(QWidget *janela, QString caminhoArquivo, QString secao)
+    : QObject(janela), m_janela(janela), m_caminho(std::move(caminhoArquivo)),
+      m_secao(std::move(secao))
+{
+    setObjectName(QStringLiteral("PosicaoJanela"));
+    m_janela->installEventFilter(this);
+}
+
+PosicaoJanela::~PosicaoJanela()
+{
+    if (m_salvamentos == 0)
+        salva();
+}
+
+PosicaoJanela *PosicaoJanela::instalaNoTerminal(QWidget *janela, const QString &pastaPrograma)
+{
+    auto *posicao =
+        new PosicaoJanela(janela, QDir(pastaPrograma).filePath(kArquivoTerminal), kSecaoTerminal);
+    posicao->definePrincipal(true);
+    return posicao;
+}
+
+TF_LoginSistema::GanchosPosicao PosicaoJanela::instalaNoLogin(const QString &pastaPrograma)
+{
+    // A dialog gets its placement object at its first showing, and keeps it until it is
+    // destroyed; each login creates a new dialog, so each login restores again.
+    const QString caminho = QDir(pastaPrograma).filePath(kArquivoLogin);
+    TF_LoginSistema::GanchosPosicao ganchos;
+    ganchos.restaura = [caminho](TF_LoginSistema &dialogo) {
+        posicaoDoDialogo(dialogo, caminho)->restaura();
+    };
+    ganchos.salva = [caminho](TF_LoginSistema &dialogo) {
+        posicaoDoDialogo(dialogo, caminho)->salva();
+    };
+    return TF_LoginSistema::defineGanchosPosicao(std::move(ganchos));
+}
+
+void PosicaoJanela::defineListaSalva(const QString &chave, QComboBox *lista)
+{
+    m_chaveLista = chave;
+    m_lista = lista;
+    m_indiceLista = lista->currentIndex();
+    connect(lista, &QComboBox::currentIndexChanged, this,
+            [this](int indice) { m_indiceLista = indice; });
+}
+
+QScreen *PosicaoJanela::tela() const
+{
+    QScreen *tela = m_janela->screen();
+    return tela ? tela : QGuiApplication::primaryScreen();
+}
+
+void PosicaoJanela::restaura()
+{
+    m_restaurado = true;
+    QScreen *tela = this->tela();
+    if (!tela)
+        return;
+    const ArquivoConfiguracao arquivo(m_caminho);
+    const PosicaoLida lida = PosicaoLida::le(arquivo, m_secao, tela->size());
+    if (lida.versao < 0)
+        return;
+
+    if (lida.normal && lida.pixelsPorPolegada == pixelsPorPolegada(*tela)) {
+        const bool tamanhoFixo = m_janela->minimumSize() == m_janela->maximumSize();
+        const QSize tamanho =
+            tamanhoFixo || lida.normal->isEmpty() ? m_janela->size() : lida.normal->size();
+        m_janela->setGeometry(QRect(lida.normal->topLeft(), tamanho));
+    }
+    aplicaEstado(lida.modoExibicao.value_or(RegistroPosicao::kNormal),
+                 lida.sinalizadores.value_or(0));
+
+    if (m_lista) {
+        const std::optional<int> indice =
+            FormatoPosicao::lerInteiro(arquivo.leTexto(m_secao, m_chaveLista, QString()));
+        if (indice)
+            m_lista->setCurrentIndex(*indice);
+    }
+}
+
+void PosicaoJanela::aplicaEstado(int modoExibicao, int sinalizadores)
+{
+    Qt::WindowStates estado = m_janela->windowState() & ~kEstadosDeTamanho;
+    switch (modoExibicao) {
+    case 3:
+        estado |= Qt::WindowMaximized;
+        break;
+    case 2:
+    case 6:
+    case 7:
+        // For the main window this minimises the whole application: it is the only window
+        // the application shows outside a login.
+        estado |= Qt::WindowMinimized;
+        if (sinalizadores & RegistroPosicao::kVoltaMaximizada)
+            estado |= Qt::WindowMaximized;
+        break;
+    default: // 1, 5, 9 and anything else
+        break;
+    }
+    if (estado != m_janela->windowState())
+        m_janela->setWindowState(estado);
+}
+
+void PosicaoJanela::salva()
+{
+    ++m_salvamentos;
+    QScreen *tela = this->tela();
+    if (!tela)
+        return;
+
+    const Qt::WindowStates estado = m_janela->windowState();
+    const bool minimizada =
+        estado.testFlag(Qt::WindowMinimized) ||
+        (m_principal && QGuiApplication::applicationState() == Qt::ApplicationHidden);
+    RegistroPosicao registro;
+    if (minimizada)
+        registro.modoExibicao = RegistroPosicao::kMinimizada;
+    else if (estado.testFlag(Qt::WindowMaximized))
+        registro.modoExibicao = RegistroPosicao::kMaximizada;
+    if (minimizada && estado.testFlag(Qt::WindowMaximized))
+        registro.sinalizadores = RegistroPosicao::kVoltaMaximizada;
+    registro.pixelsPorPolegada = pixelsPorPolegada(*tela);
+    registro.normal = m_janela->normalGeometry();
+
+    ArquivoConfiguracao arquivo(m_caminho);
+    try {
+        registro.grava(arquivo, m_secao, tela->size());
+        if (!m_chaveLista.isEmpty())
+            arquivo.gravaTexto(m_secao, m_chaveLista, QString::number(m_indiceLista));
+    } catch (const Erro &erro) {
+        qCInfo(lcPosicao) << "placement not saved:" << erro.mensagem();
+    }
+}
+
+bool PosicaoJanela::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto != m_janela)
+        return false;
+    switch (evento->type()) {
+    case QEvent::Show:
+        if (!m_restaurado)
+            restaura();
+        return false;
+    case QEvent::Close: {
+        // Only the window's own handler knows whether the close is allowed, so it runs here
+        // first; the placement is saved only when it accepted, and not again when it saved
+        // already (as the login dialog's done() does).
+        const int antes = m_salvamentos;
+        const QPointer<PosicaoJanela> vivo(this);
+        static_cast<QObject *>(m_janela)->event(evento);
+        if (vivo && evento->isAccepted() && m_salvamentos == antes)
+            salva();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
