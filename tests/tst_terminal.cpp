@@ -329,6 +329,90 @@ private Q_SLOTS:
         QCOMPARE(registros(), QStringList());
     }
 
+    // Whatever a keyboard or a card reader delivers, the terminal answers with one of its
+    // own messages, writes nothing, and still punches the next employee.
+    void entradaHostil_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("resposta"); // first panel line, or the error report
+        const QString naoExiste = QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE...");
+        const QString cartaoRuim = QStringLiteral("ERRO NA LEITURA DO CARTAO...");
+        const QString naoNumero =
+            QStringLiteral("relatório: '%1' is not a valid floating point value.");
+        const QString digitos = QStringLiteral("12345678901234");
+        const QString longo(10000, QLatin1Char('9'));
+        struct Caso
+        {
+            const char *nome;
+            QString entrada;
+            QString digitado;
+            QString cartao;
+        };
+        const Caso casos[] = {
+            {"1 caractere", QStringLiteral("7"), naoExiste, cartaoRuim},
+            {"6 caracteres", digitos.left(6), naoExiste, cartaoRuim},
+            {"7 caracteres", digitos.left(7), naoExiste, cartaoRuim},
+            {"13 caracteres", digitos.left(13), naoExiste, cartaoRuim},
+            {"14 caracteres", digitos, naoExiste, cartaoRuim},
+            {"10000 caracteres", longo, naoNumero.arg(longo), cartaoRuim},
+            {"aspas", QStringLiteral("'\"1"), naoNumero.arg(QStringLiteral("'\"1")), cartaoRuim},
+            {"porcento e ponto e vírgula", QStringLiteral("%;%"),
+             naoNumero.arg(QStringLiteral("%;%")), cartaoRuim},
+            {"SQL", QStringLiteral("1' OR '1'='1"), naoNumero.arg(QStringLiteral("1' OR '1'='1")),
+             cartaoRuim},
+            {"SQL de apagar", QStringLiteral("1; DROP TABLE EPontos; --"),
+             naoNumero.arg(QStringLiteral("1; DROP TABLE EPontos; --")), cartaoRuim},
+            {"NUL", QStringLiteral("12") + QChar(0) + QStringLiteral("3"),
+             naoNumero.arg(QStringLiteral("12") + QChar(0) + QStringLiteral("3")), cartaoRuim},
+            {"controles", QStringLiteral("\t\r\x1b"), naoNumero.arg(QStringLiteral("\t\r\x1b")),
+             cartaoRuim},
+            {"fora do 1252", QStringLiteral("中文"), naoNumero.arg(QStringLiteral("中文")),
+             cartaoRuim},
+            {"1e999", QStringLiteral("1e999"), naoNumero.arg(QStringLiteral("1e999")), cartaoRuim},
+            {"-5", QStringLiteral("-5"), naoExiste, cartaoRuim},
+            {"brancos em volta", QStringLiteral(" 42 "), naoExiste, cartaoRuim},
+            {"vírgula decimal", QStringLiteral("4,2"), naoExiste, cartaoRuim},
+            {"hexadecimal", QStringLiteral("0x1F"), naoNumero.arg(QStringLiteral("0x1F")),
+             cartaoRuim},
+        };
+        for (const Caso &c : casos) {
+            QTest::addRow("digitado, %s", c.nome) << QStringLiteral("N") << c.entrada << c.digitado;
+            QTest::addRow("cartão, %s", c.nome) << QStringLiteral("S") << c.entrada << c.cartao;
+        }
+    }
+    void entradaHostil()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, entrada);
+        QFETCH(QString, resposta);
+        criaDados(modo);
+        abreJanela();
+        // A card reader or a keyboard types into the field; what arrives is the text.
+        f->janela->Edit1->setText(entrada);
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Return);
+        if (resposta.startsWith(QStringLiteral("relatório: "))) {
+            QCOMPARE(f->mensagens, QStringList{resposta.mid(11)});
+        } else {
+            QCOMPARE(f->mensagens, QStringList());
+            QCOMPARE(f->janela->linhasDoPainel().value(0), resposta);
+        }
+        QCOMPARE(registros(), QStringList());
+
+        // The window stays usable: the next employee punches.
+        f->janela->Edit1->clear();
+        f->janela->Edit1->setFocus();
+        if (modo == QLatin1String("S")) {
+            digitaCodigo(QStringLiteral("AB\"1;%Pw 1"));
+        } else {
+            digitaCodigo(QStringLiteral("123"));
+            digitaSenha(QStringLiteral("4321"));
+        }
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros().size(), 1);
+    }
+
     void fecharFechaTudo()
     {
         criaDados(QStringLiteral("N"));
