@@ -413,6 +413,34 @@ private Q_SLOTS:
         QCOMPARE(registros().size(), 1);
     }
 
+    // The data folder disappears (a network share drops) in the middle of the day: the punch
+    // is reported and not written, the earlier punch stays, and once the folder is back the
+    // terminal punches again without a restart.
+    void pastaDeDadosSomeEVolta()
+    {
+        criaDados(QStringLiteral("N"));
+        abreJanela();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+        QCOMPARE(registros().size(), 1);
+
+        const QString fora = f->pastaDados() + QStringLiteral(".fora");
+        QVERIFY(QDir().rename(f->pastaDados(), fora));
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:00:00"));
+        QCOMPARE(f->mensagens.size(), 1);
+        QVERIFY(QDir().rename(fora, f->pastaDados()));
+
+        f->janela->Edit1->setFocus();
+        QTest::keyClick(f->janela->MaskEdit1, Qt::Key_Escape);
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 1));
+        f->janela->Edit1->setFocus();
+        digitaCodigo(QStringLiteral("123"));
+        digitaSenha(QStringLiteral("4321"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|12:01||||")});
+        QCOMPARE(f->mensagens.size(), 1);
+    }
+
     void fecharFechaTudo()
     {
         criaDados(QStringLiteral("N"));
