@@ -3,8 +3,10 @@
 #include "common/CodePage1252.h"
 #include "common/Erro.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -170,19 +172,6 @@ bool temQuebra(const QString &texto)
     return texto.contains(u'\n') || texto.contains(u'\r');
 }
 
-// Why the names or the value cannot be stored as one line of the file, or empty.
-QString motivoInvalido(const QString &secao, const QString &chave, const QString &valor)
-{
-    if (temQuebra(secao) || secao.contains(u']'))
-        return QStringLiteral("section name \"%1\" cannot be stored").arg(secao);
-    if (chave.isEmpty() || temQuebra(chave) || chave.contains(u'=') || chave.startsWith(u'[') ||
-        chave.startsWith(u';') || chave.startsWith(u'#'))
-        return QStringLiteral("key name \"%1\" cannot be stored").arg(chave);
-    if (temQuebra(valor))
-        return QStringLiteral("a value cannot hold a line break");
-    return {};
-}
-
 // A file counts as read-only when the process may not write it or when its mode grants write
 // permission to no one: a superuser may write any file, yet a file marked read-only must
 // still be left alone. (WriteUser is left out: it tells what this process may do.)
@@ -195,15 +184,38 @@ bool somenteLeitura(const QFileInfo &info)
 
 // Takes the lock, trying often with a little random spread: QLockFile's own waiting doubles
 // its pause after each attempt, which lets a writer starve while others keep the lock busy.
-bool trava(QLockFile &lock, int espera, QString &motivo)
+//
+// A lock file that stays empty was left by a writer killed between creating it and writing
+// its owner into it: QLockFile cannot tell whose it is and would wait out the whole stale
+// time, shutting every other station out. A live writer fills the file at once, so one seen
+// empty and unchanged for kTravaVaziaMs (measured here, not by the file's clock) is removed.
+constexpr int kTravaVaziaMs = 1000;
+
+bool trava(QLockFile &lock, const QString &caminhoTrava, int espera, QString &motivo)
 {
     const QDeadlineTimer prazo(espera);
+    QElapsedTimer vazia;
+    QDateTime vaziaDesde;
     for (;;) {
         if (lock.tryLock(0))
             return true;
         if (lock.error() != QLockFile::LockFailedError) {
             motivo = QStringLiteral("cannot create the lock file");
             return false;
+        }
+        const QFileInfo info(caminhoTrava);
+        if (info.exists() && info.size() == 0) {
+            if (!vazia.isValid() || info.lastModified() != vaziaDesde) {
+                vazia.start();
+                vaziaDesde = info.lastModified();
+            } else if (vazia.elapsed() >= kTravaVaziaMs) {
+                qCInfo(lcConfiguracao) << "removing the empty lock file" << caminhoTrava;
+                QFile::remove(caminhoTrava);
+                vazia.invalidate();
+                continue;
+            }
+        } else {
+            vazia.invalidate();
         }
         if (prazo.hasExpired()) {
             motivo = QStringLiteral("another writer holds the lock");
@@ -249,21 +261,40 @@ QString ArquivoConfiguracao::leTexto(const QString &secao, const QString &chave,
     QFile arquivo(m_caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         return corta(padrao);
-    const Posicao p = localiza(interpreta(arquivo.readAll()), secao.trimmed(), chave.trimmed());
+    return leTextoEm(arquivo.readAll(), secao, chave, padrao);
+}
+
+QString ArquivoConfiguracao::leTextoEm(const QByteArray &conteudo, const QString &secao,
+                                       const QString &chave, const QString &padrao)
+{
+    const Posicao p = localiza(interpreta(conteudo), secao.trimmed(), chave.trimmed());
     return corta(p.linhaChave >= 0 ? p.valor : padrao);
+}
+
+QString ArquivoConfiguracao::motivoInvalido(const QString &secao, const QString &chave,
+                                            const QString &valor)
+{
+    const QString nomeSecao = secao.trimmed();
+    const QString nomeChave = chave.trimmed();
+    if (temQuebra(nomeSecao) || nomeSecao.contains(u']'))
+        return QStringLiteral("section name \"%1\" cannot be stored").arg(nomeSecao);
+    if (nomeChave.isEmpty() || temQuebra(nomeChave) || nomeChave.contains(u'=') ||
+        nomeChave.startsWith(u'[') || nomeChave.startsWith(u';') || nomeChave.startsWith(u'#'))
+        return QStringLiteral("key name \"%1\" cannot be stored").arg(nomeChave);
+    if (temQuebra(valor))
+        return QStringLiteral("a value cannot hold a line break");
+    return {};
 }
 
 void ArquivoConfiguracao::gravaTexto(const QString &secao, const QString &chave,
                                      const QString &valor)
 {
-    const QString nomeSecao = secao.trimmed();
-    const QString nomeChave = chave.trimmed();
-    if (const QString motivo = motivoInvalido(nomeSecao, nomeChave, valor); !motivo.isEmpty())
+    if (const QString motivo = motivoInvalido(secao, chave, valor); !motivo.isEmpty())
         falhaGravacao(motivo);
 
     QLockFile lock(caminhoDaTrava());
     lock.setStaleLockTime(kTravaVelha);
-    if (QString motivo; !trava(lock, m_esperaTrava, motivo))
+    if (QString motivo; !trava(lock, caminhoDaTrava(), m_esperaTrava, motivo))
         falhaGravacao(motivo);
 
     // Under the lock: what other writers stored up to now is in the file.
@@ -280,6 +311,25 @@ void ArquivoConfiguracao::gravaTexto(const QString &secao, const QString &chave,
         falhaGravacao(arquivo.errorString());
     }
 
+    const QByteArray depois = gravaTextoEm(antes, secao, chave, valor);
+    if (depois == antes)
+        return;
+
+    // The new contents go to a temporary file that replaces the old one in one rename, so a
+    // crash leaves either the old or the new file, never a torn one.
+    QSaveFile novo(m_caminho);
+    if (!novo.open(QIODevice::WriteOnly) || novo.write(depois) != depois.size() || !novo.commit())
+        falhaGravacao(novo.errorString());
+}
+
+QByteArray ArquivoConfiguracao::gravaTextoEm(const QByteArray &antes, const QString &secao,
+                                             const QString &chave, const QString &valor)
+{
+    const QString nomeSecao = secao.trimmed();
+    const QString nomeChave = chave.trimmed();
+    // Blanks around a value are not part of it, so they are not stored either: a value kept
+    // with its blanks would gain the line's own blanks after "=" at every rewrite.
+    const QString texto = valor.trimmed();
     Conteudo conteudo = interpreta(antes);
     QList<Linha> &linhas = conteudo.linhas;
     QString fim = QStringLiteral("\n");
@@ -295,25 +345,16 @@ void ArquivoConfiguracao::gravaTexto(const QString &secao, const QString &chave,
     const Posicao p = localiza(conteudo, nomeSecao, nomeChave);
     if (p.linhaChave >= 0) {
         Linha &linha = linhas[p.linhaChave];
-        linha.texto = linha.texto.left(p.inicioValor) + valor;
+        linha.texto = linha.texto.left(p.inicioValor) + texto;
     } else if (p.cabecalho >= 0) {
-        linhas.insert(p.ultimaChave + 1, {nomeChave + u'=' + valor, fim});
+        linhas.insert(p.ultimaChave + 1, {nomeChave + u'=' + texto, fim});
     } else {
         if (!linhas.isEmpty() && !linhas.last().texto.trimmed().isEmpty())
             linhas.append({QString(), fim});
         linhas.append({u'[' + nomeSecao + u']', fim});
-        linhas.append({nomeChave + u'=' + valor, fim});
+        linhas.append({nomeChave + u'=' + texto, fim});
     }
-
-    const QByteArray depois = serializa(conteudo);
-    if (depois == antes)
-        return;
-
-    // The new contents go to a temporary file that replaces the old one in one rename, so a
-    // crash leaves either the old or the new file, never a torn one.
-    QSaveFile novo(m_caminho);
-    if (!novo.open(QIODevice::WriteOnly) || novo.write(depois) != depois.size() || !novo.commit())
-        falhaGravacao(novo.errorString());
+    return serializa(conteudo);
 }
 
 void ArquivoConfiguracao::falhaGravacao(const QString &motivo) const

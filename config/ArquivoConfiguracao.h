@@ -48,14 +48,29 @@ public:
 
     // Stores the value under the key and writes the file at once. An existing key keeps its
     // place and spelling; a new key goes after the last key of its section, and a new section
-    // at the end of the file. Raises Erro "Unable to write to <full path>" when the file
-    // cannot be written: a read-only file (left unchanged), a folder that refuses the new
-    // file, a lock that another writer holds for too long, or a name or value that the
-    // format cannot hold (a line break, a "=" in the key, a "]" in the section).
+    // at the end of the file. Blanks around the value are left out, as a read leaves them out,
+    // so storing a value twice changes nothing the second time. Raises Erro "Unable to write to
+    // <full path>" when the file cannot be written: a read-only file (left unchanged), a folder
+    // that refuses the new file, a lock that another writer holds for too long, or a name or value
+    // that the format cannot hold (a line break, a "=" in the key, a "]" in the section).
     void gravaTexto(const QString &secao, const QString &chave, const QString &valor);
 
     // How long gravaTexto waits for the lock, in milliseconds.
     void defineEsperaTrava(int milissegundos) { m_esperaTrava = milissegundos; }
+
+    // What leTexto and gravaTexto do with the file's bytes, without the file: pure functions
+    // that take any bytes at all.
+    //
+    // The key's value in those contents, as leTexto reads it from a file holding them.
+    static QString leTextoEm(const QByteArray &conteudo, const QString &secao, const QString &chave,
+                             const QString &padrao);
+    // Why gravaTexto refuses the names or the value (blanks around the names do not count),
+    // or empty when they can be stored.
+    static QString motivoInvalido(const QString &secao, const QString &chave, const QString &valor);
+    // The contents after gravaTexto stored the value under the key; the names and the value
+    // must be ones that motivoInvalido accepts.
+    static QByteArray gravaTextoEm(const QByteArray &antes, const QString &secao,
+                                   const QString &chave, const QString &valor);
 
 private:
     [[noreturn]] void falhaGravacao(const QString &motivo) const;

@@ -87,7 +87,9 @@ Campo Consulta::campo(const QString &nome) const
     const int indice = linha.indexOf(nome);
     if (indice < 0)
         throw Erro(QStringLiteral("Campo %1 não encontrado").arg(nome));
-    return Campo(nome, linha.value(indice));
+    const DefCampo *def = m_tabelaViva ? m_tabelaViva->campo(nome) : nullptr;
+    return Campo(nome, def ? m_banco.dialeto().doBanco(linha.value(indice), def->tipo)
+                           : linha.value(indice));
 }
 
 const DefCampo &Consulta::campoVivo(const QString &nome) const

@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
+#include "data/Tabela.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,8 @@ void criaTabelas(BancoDados &banco)
         if (!q.exec(sql))
             throw erroDeBanco(q.lastError());
     };
-    for (const DefTabela *tabela : Esquema::tabelas()) {
+    for (const DefTabela *tabela :
+         Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa()}) {
         executa(Dialeto::sqlCriaTabela(dialeto, *tabela));
         for (const QString &indice : Dialeto::sqlCriaIndices(*tabela))
             executa(indice);
@@ -38,14 +40,38 @@ void criaTabelas(BancoDados &banco)
     }
 }
 
-void criaPastaSqlite(const QString &pasta, const std::function<void(BancoDados &)> &preenche)
+void criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
+{
+    if (banco.dialeto().tabelaExiste(banco.conexao(), tabela.nome))
+        return;
+    QSqlQuery q(banco.conexao());
+    for (const QString &sql : QStringList{Dialeto::sqlCriaTabela(banco.dialeto(), tabela)} +
+                                  Dialeto::sqlCriaIndices(tabela)) {
+        if (!q.exec(sql))
+            throw erroDeBanco(q.lastError());
+    }
+}
+
+namespace {
+
+// Creates the folder when missing; refuses one that already holds a database of either kind.
+void preparaPasta(const QString &pasta)
 {
     if (!QDir().mkpath(pasta))
         throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(pasta));
+    for (const QString &arquivo : {BancoDados::kArquivoSqlite, ConexaoServidor::kArquivo}) {
+        if (QFileInfo::exists(QDir(pasta).filePath(arquivo)))
+            throw Erro(QStringLiteral("Já existe um banco de dados em %1; nada foi alterado")
+                           .arg(QDir::toNativeSeparators(pasta)));
+    }
+}
+
+} // namespace
+
+void criaPastaSqlite(const QString &pasta, const std::function<void(BancoDados &)> &preenche)
+{
+    preparaPasta(pasta);
     const QString destino = QDir(pasta).filePath(BancoDados::kArquivoSqlite);
-    if (QFileInfo::exists(destino))
-        throw Erro(QStringLiteral("Já existe um banco de dados em %1; nada foi alterado")
-                       .arg(QDir::toNativeSeparators(pasta)));
 
     // The scratch folder lies inside the target folder so that the final move stays on one
     // file system and is a plain rename.
@@ -73,6 +99,118 @@ void criaPastaSqlite(const QString &pasta, const std::function<void(BancoDados &
     if (!QFile::rename(arquivo, destino))
         throw Erro(QStringLiteral("Não foi possível gravar o banco de dados em %1")
                        .arg(QDir::toNativeSeparators(pasta)));
+}
+
+// Creates the tables on the server inside the write transaction the caller holds, runs
+// `preenche`, writes the connection file and commits. The file is written before the commit:
+// a file that cannot be written leaves nothing on the server, and a commit that fails takes
+// the file away again.
+void criaNoServidor(BancoDados &banco, TransacaoEscrita &transacao, const QString &pasta,
+                    const ConexaoServidor &conexao,
+                    const std::function<void(BancoDados &)> &preenche)
+{
+    QStringList tabelas{Esquema::kTabelaProtecao};
+    for (const DefTabela *tabela : Esquema::tabelas())
+        tabelas << tabela->nome;
+    for (const QString &tabela : std::as_const(tabelas)) {
+        if (banco.dialeto().tabelaExiste(banco.conexao(), tabela))
+            throw Erro(QStringLiteral("O %1 já tem a tabela %2; nada foi alterado")
+                           .arg(conexao.descricao(), tabela));
+    }
+    criaTabelas(banco);
+    if (preenche)
+        preenche(banco);
+    const QString arquivo = QDir(pasta).filePath(ConexaoServidor::kArquivo);
+    conexao.gravaArquivo(arquivo);
+    try {
+        transacao.confirma();
+    } catch (const Erro &) {
+        QFile::remove(arquivo);
+        throw;
+    }
+}
+
+void criaPastaServidor(const QString &pasta, const ConexaoServidor &conexao,
+                       const std::function<void(BancoDados &)> &preenche)
+{
+    preparaPasta(pasta);
+    Sessao sessao;
+    sessao.adicionaSenha(SenhaTabelas::senha());
+    BancoDados banco(sessao);
+    banco.abreServidor(conexao);
+    TransacaoEscrita transacao(banco);
+    criaNoServidor(banco, transacao, pasta, conexao, preenche);
+}
+
+QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
+                                                  const ConexaoServidor &conexao)
+{
+    const QString arquivoSqlite = QDir(pasta).filePath(BancoDados::kArquivoSqlite);
+    if (QFileInfo::exists(QDir(pasta).filePath(ConexaoServidor::kArquivo)))
+        throw Erro(QStringLiteral("A pasta %1 já aponta para um servidor; nada foi alterado")
+                       .arg(QDir::toNativeSeparators(pasta)));
+    Sessao sessao;
+    sessao.adicionaSenha(SenhaTabelas::senha());
+    BancoDados origem(sessao);
+    origem.abrePasta(pasta);
+    // The four shared tables, and the punch journal and employer when the folder has them
+    // (a folder made before the journal existed has neither).
+    QList<const DefTabela *> copiar = Esquema::tabelas();
+    for (const DefTabela *extra : {&Esquema::diario(), &Esquema::empresa()}) {
+        if (origem.dialeto().tabelaExiste(origem.conexao(), extra->nome))
+            copiar << extra;
+    }
+    for (const DefTabela *tabela : std::as_const(copiar))
+        Tabela::verificaEstrutura(origem, *tabela, {});
+    // No station writes into the old file while its rows are copied.
+    TransacaoEscrita travaOrigem(origem);
+
+    BancoDados destino(sessao);
+    destino.abreServidor(conexao);
+    TransacaoEscrita transacao(destino);
+    QList<QPair<QString, int>> copiadas;
+    criaNoServidor(destino, transacao, pasta, conexao, [&](BancoDados &banco) {
+        const Dialeto &de = origem.dialeto();
+        const Dialeto &para = banco.dialeto();
+        for (const DefTabela *tabela : std::as_const(copiar)) {
+            QStringList colunas;
+            for (const DefCampo &campo : tabela->campos)
+                colunas << campo.nome;
+            QSqlQuery leitura(origem.conexao());
+            leitura.setForwardOnly(true);
+            if (!leitura.exec(
+                    QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(colunas.join(QStringLiteral(", ")), tabela->nome, tabela->chave)))
+                throw erroDeBanco(leitura.lastError());
+            QSqlQuery escrita(banco.conexao());
+            if (!escrita.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(tabela->nome, colunas.join(QStringLiteral(", ")),
+                                          QStringList(colunas.size(), QStringLiteral("?"))
+                                              .join(QStringLiteral(", ")))))
+                throw erroDeBanco(escrita.lastError());
+            const int posicaoChave = int(colunas.indexOf(tabela->chave));
+            int linhas = 0;
+            while (leitura.next()) {
+                for (int i = 0; i < tabela->campos.size(); ++i) {
+                    const TipoCampo tipo = tabela->campos.at(i).tipo;
+                    escrita.bindValue(i, para.paraBanco(de.doBanco(leitura.value(i), tipo), tipo));
+                }
+                if (!escrita.exec()) {
+                    const ErroBanco erro = erroDeBanco(escrita.lastError());
+                    throw Erro(QStringLiteral("Tabela %1, registro %2: %3")
+                                   .arg(tabela->nome, leitura.value(posicaoChave).toString(),
+                                        erro.mensagem()));
+                }
+                ++linhas;
+            }
+            para.acertaAutoNumeracao(banco.conexao(), tabela->nome, tabela->chave);
+            copiadas.append({tabela->nome, linhas});
+        }
+    });
+    // The server has everything and the file points at it; the old file gets a name no
+    // station opens, while this process still holds its write lock.
+    QFile::rename(arquivoSqlite, arquivoSqlite + kSufixoMigrado);
+    return copiadas;
 }
 
 } // namespace CriacaoBanco

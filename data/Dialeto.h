@@ -24,6 +24,9 @@ public:
     };
 
     virtual QString nomeDriverQt() const = 0;
+    // Settings every new connection takes before its first use (journal, lock waits ...).
+    // Raises Erro when the database refuses them.
+    virtual void preparaConexao(const QSqlDatabase &db) const = 0;
     // The declared type of a column in CREATE TABLE, the row-key clause included.
     virtual QString tipoDeclarado(const DefCampo &campo) const = 0;
     virtual bool tabelaExiste(const QSqlDatabase &db, const QString &tabela) const = 0;
@@ -36,9 +39,21 @@ public:
     virtual void iniciaEscrita(const QSqlDatabase &db) const = 0;
     // A value as the driver must receive it for a column of this type.
     virtual QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const = 0;
+    // A value read from a column of this type, as the program reads it on every backend:
+    // dates as QDate and times of day as QTime, whatever the database stores them as.
+    virtual QVariant doBanco(const QVariant &valor, TipoCampo) const { return valor; }
+    // After rows were copied in with their keys given: the next key the database assigns
+    // comes after the greatest one in the table.
+    virtual void acertaAutoNumeracao(const QSqlDatabase &db, const QString &tabela,
+                                     const QString &campoChave) const = 0;
     // The key of the row that the last INSERT on this connection created.
     virtual QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
                                    const QString &campoChave) const = 0;
+
+    // Whether a failure with this native code only says that another station held the
+    // database for a moment (busy, lock wait timed out, deadlock, serialization failure):
+    // the write transaction it broke can be run again after a short pause.
+    virtual bool falhaPassageira(const QString &codigoNativo) const = 0;
 
     static QString sqlCriaTabela(const Dialeto &dialeto, const DefTabela &tabela);
     static QStringList sqlCriaIndices(const DefTabela &tabela);

@@ -3,9 +3,15 @@
 #include "data/ErroBanco.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTime>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -17,7 +23,35 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql)
     return q;
 }
 
+// SQLite's own busy wait polls ever more slowly, at last only every 100 ms, so a station
+// that waits while two others keep passing the lock between them can starve for many
+// seconds. This wait polls every few milliseconds, with a random spread, up to the bound.
+int esperaOcupado(void *, int vezes)
+{
+    thread_local QElapsedTimer desde;
+    if (vezes == 0)
+        desde.start();
+    if (desde.elapsed() >= DialetoSqlite::kEsperaOcupadoMs)
+        return 0;
+    QThread::usleep(300 + QRandomGenerator::global()->bounded(2700));
+    return 1;
+}
+
 } // namespace
+
+void DialetoSqlite::preparaConexao(const QSqlDatabase &db) const
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *conexao = *static_cast<sqlite3 *const *>(handle.constData()))
+            sqlite3_busy_handler(conexao, esperaOcupado, nullptr);
+    }
+    // Rollback journal and full sync: safe on a folder shared by several computers and
+    // against a power cut in the middle of a punch. The first statement also proves that
+    // the file is a database at all.
+    executa(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    executa(db, QStringLiteral("PRAGMA synchronous=FULL"));
+}
 
 QString DialetoSqlite::tipoDeclarado(const DefCampo &campo) const
 {
@@ -123,6 +157,32 @@ QVariant DialetoSqlite::paraBanco(const QVariant &valor, TipoCampo tipo) const
         break;
     }
     return valor;
+}
+
+QVariant DialetoSqlite::doBanco(const QVariant &valor, TipoCampo tipo) const
+{
+    if (valor.typeId() != QMetaType::QString)
+        return valor;
+    const QString texto = valor.toString();
+    if (tipo == TipoCampo::Data) {
+        const QDate data = QDate::fromString(texto.left(10), Qt::ISODate);
+        return data.isValid() ? QVariant(data) : valor;
+    }
+    if (tipo == TipoCampo::Hora) {
+        QTime hora = QTime::fromString(texto, Qt::ISODateWithMs);
+        if (!hora.isValid())
+            hora = QTime::fromString(texto, Qt::ISODate);
+        return hora.isValid() ? QVariant(hora) : valor;
+    }
+    return valor;
+}
+
+bool DialetoSqlite::falhaPassageira(const QString &codigoNativo) const
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, also in their extended forms.
+    bool ok = false;
+    const int codigo = codigoNativo.toInt(&ok) & 0xff;
+    return ok && (codigo == 5 || codigo == 6);
 }
 
 QVariant DialetoSqlite::chaveInserida(const QSqlDatabase &db, const QString &,

@@ -7,7 +7,11 @@
 class DialetoSqlite : public Dialeto
 {
 public:
+    // How long a statement waits for another station's lock before SQLite reports it busy.
+    static constexpr int kEsperaOcupadoMs = 10000;
+
     QString nomeDriverQt() const override { return QStringLiteral("QSQLITE"); }
+    void preparaConexao(const QSqlDatabase &db) const override;
     QString tipoDeclarado(const DefCampo &campo) const override;
     bool tabelaExiste(const QSqlDatabase &db, const QString &tabela) const override;
     QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const override;
@@ -15,6 +19,11 @@ public:
                                            const QString &tabela) const override;
     void iniciaEscrita(const QSqlDatabase &db) const override;
     QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
+    QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
+    bool falhaPassageira(const QString &codigoNativo) const override;
+    // SQLite keeps its key sequence up to date with every row inserted.
+    void acertaAutoNumeracao(const QSqlDatabase &, const QString &, const QString &) const override
+    {}
     QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
                            const QString &campoChave) const override;
 };

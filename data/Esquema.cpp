@@ -128,6 +128,45 @@ DefTabela criaEPontos()
     return t;
 }
 
+DefTabela criaDiario()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("DiarioPonto");
+    // Nsr is a nine-digit text, so that text order and number order agree, as in EPontos.
+    // Momento keeps the punch's local time with seconds and its UTC offset
+    // ("2026-12-12T08:03:27-03:00"); Data is its date, for period queries.
+    t.campos = {alfa("Nsr", 9),
+                alfa("Momento", 25),
+                de("Data", TipoCampo::Data),
+                alfa("Codigofunc", 6),
+                alfa("Cic", 11),
+                alfa("Computador", 255),
+                alfa("Batida", 8),
+                alfa("HashAfd", 64),
+                alfa("Hash", 64),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.indices = {{QStringLiteral("DiarioPontoNsr"), {QStringLiteral("Nsr")}, true},
+                 {QStringLiteral("DiarioPontoData"), {QStringLiteral("Data")}, false}};
+    return t;
+}
+
+DefTabela criaEmpresa()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("Empresa");
+    t.campos = {alfa("TipoDocumento", 1),
+                alfa("Documento", 14),
+                alfa("Cno", 14),
+                alfa("RazaoSocial", 150),
+                alfa("RegistroInpi", 17),
+                alfa("TipoDocumentoDesenvolvedor", 1),
+                alfa("DocumentoDesenvolvedor", 14),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    return t;
+}
+
 } // namespace
 
 QString DefCampo::descricaoTipo() const
@@ -188,6 +227,17 @@ const QList<const DefTabela *> &tabelas()
     static const QList<const DefTabela *> todas = {&funcionar(), &parametro(), &usuarios(),
                                                    &epontos()};
     return todas;
+}
+
+const DefTabela &diario()
+{
+    static const DefTabela t = criaDiario();
+    return t;
+}
+const DefTabela &empresa()
+{
+    static const DefTabela t = criaEmpresa();
+    return t;
 }
 
 const DefTabela *porNome(const QString &nomeTabela)

@@ -53,6 +53,11 @@ const DefTabela &usuarios();
 const DefTabela &epontos();
 const QList<const DefTabela *> &tabelas();
 
+// The punch journal: one row per recorded punch, numbered and hash-chained, never changed.
+const DefTabela &diario();
+// The employer's identity for the legal punch file: one row.
+const DefTabela &empresa();
+
 // The definition of a table by name (case-insensitive, ".DB" suffix ignored), or null.
 const DefTabela *porNome(const QString &nomeTabela);
 

@@ -136,5 +136,9 @@ Campo Tabela::campo(const QString &nome) const
         throw Erro(QStringLiteral("Campo %1 não encontrado na tabela %2").arg(nome, m_def->nome));
     if (!m_temLinha && !m_def->campo(nome))
         throw Erro(QStringLiteral("Campo %1 não encontrado na tabela %2").arg(nome, m_def->nome));
-    return Campo(nome, m_temLinha ? m_linha.value(indice) : QVariant());
+    if (!m_temLinha)
+        return Campo(nome, QVariant());
+    const DefCampo *def = m_def->campo(nome);
+    const QVariant valor = m_linha.value(indice);
+    return Campo(nome, def ? m_banco.dialeto().doBanco(valor, def->tipo) : valor);
 }

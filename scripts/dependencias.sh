@@ -3,8 +3,14 @@
 
 PONTO_PACOTES=(
     cmake g++ make pkg-config
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev
     fonts-liberation2 locales-all
+    pxlib-dev sqlite3
+)
+
+# Only the tests need these: the PostgreSQL server that ./test starts for the server backend.
+PONTO_PACOTES_TESTE=(
+    postgresql
 )
 
 ponto_instala_dependencias() {

@@ -2,6 +2,8 @@
 
 #include "common/Erro.h"
 #include "common/Funcoes.h"
+#include "config/ArquivoConfiguracao.h"
+#include "terminal/DiarioPonto.h"
 
 RegistroPonto::RegistroPonto(BancoDados &banco)
     : m_banco(banco), m_epontos(banco), m_epontos1(banco)
@@ -21,10 +23,17 @@ bool RegistroPonto::AbreDiaPonto(const QString &codigo, const QDate &dia)
                                   m_banco.dialeto().paraBanco(dia, TipoCampo::Data));
         m_epontos.abre();
         return true;
-    } catch (const Erro &e) {
-        m_ultimoErro = e.mensagem();
+    } catch (const Erro &) {
+        m_ultimaFalha = std::current_exception();
         return false;
     }
+}
+
+void RegistroPonto::relancaFalhaDoDia() const
+{
+    if (m_ultimaFalha)
+        std::rethrow_exception(m_ultimaFalha);
+    throw Erro(QStringLiteral("A consulta do dia não está aberta"));
 }
 
 int RegistroPonto::ContaDiasPonto(const QString &codigo, const QDate &dia)
@@ -104,16 +113,29 @@ std::optional<Batida> RegistroPonto::preencheProxima(const DiaPonto &dia, const 
 std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionario,
                                               const QDateTime &momento)
 {
+    std::optional<Batida> batida;
+    m_banco.executaEscrita([&] {
+        batida = registraNaTransacao(funcionario, momento);
+        // Every punch recorded is also journaled, in the same transaction.
+        if (batida)
+            DiarioPonto(m_banco).acrescenta(momento, funcionario.codigo, funcionario.cic,
+                                            ArquivoConfiguracao::nomeComputador(), *batida);
+    });
+    return batida;
+}
+
+std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto &funcionario,
+                                                         const QDateTime &momento)
+{
     const QDate hoje = momento.date();
     const QDate ontem = hoje.addDays(-1);
     const QString hora = momento.time().toString(QStringLiteral("hh:mm"));
 
     // The decision is made inside the write transaction, so that a second station punching
     // the same employee at the same instant sees this punch's record.
-    TransacaoEscrita transacao(m_banco);
     const int encontrados = ContaDiasPonto(funcionario.codigo, hoje);
     if (!m_epontos.ativa())
-        throw Erro(m_ultimoErro);
+        relancaFalhaDoDia();
     const std::optional<DiaPonto> registroHoje = diaDaConsulta(hoje);
     std::optional<DiaPonto> registroOntem;
     if (encontrados > (registroHoje ? 1 : 0)) {
@@ -121,7 +143,7 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         registroOntem = DiaPonto{ontem, {}};
         if (!registroHoje && madrugada(momento.time())) {
             if (!AbreDiaPonto(funcionario.codigo, ontem))
-                throw Erro(m_ultimoErro);
+                relancaFalhaDoDia();
             registroOntem = diaDaConsulta(ontem);
         }
     }
@@ -130,7 +152,7 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     switch (decidePonto(registroOntem, registroHoje, momento.time())) {
     case AcaoPonto::NovoRegistro:
         if (!AbreDiaPonto(funcionario.codigo, hoje))
-            throw Erro(m_ultimoErro);
+            relancaFalhaDoDia();
         acrescentaDia(funcionario, hoje, hora);
         batida = Batida::Entrada1;
         break;
@@ -141,7 +163,6 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         batida = preencheProxima(*registroOntem, hora);
         break;
     }
-    transacao.confirma();
     return batida;
 }
 

@@ -5,6 +5,7 @@
 #include "terminal/RegraPonto.h"
 
 #include <QDateTime>
+#include <exception>
 #include <optional>
 
 // The employee a punch is recorded for, as the employee table holds it.
@@ -13,6 +14,7 @@ struct FuncionarioPonto
     QString codigo;
     QString nome;
     QString codigoTabela;
+    QString cic = {}; // the CPF, for the punch journal
 };
 
 // The punch's work on the day-record table: the day query `EPontos` (one employee, one
@@ -26,7 +28,7 @@ public:
     Consulta &EPontos1() { return m_epontos1; }
 
     // Opens the day query on one employee and one date. Any failure gives false (the query
-    // may be left closed); the failure's text is kept for the punch to report.
+    // may be left closed); the failure itself is kept for the punch to report.
     bool AbreDiaPonto(const QString &codigo, const QDate &dia);
     // How many of the day before and the day itself have a record for the employee (0-2).
     // Leaves the day query on the day itself.
@@ -37,12 +39,17 @@ public:
     // Records one punch at the moment given, in one write transaction: fills the next slot
     // of the day record the decision picks, or appends a new record with Entrada1. Returns
     // the slot filled, or nothing when all slots of the record were filled already. Raises
-    // Erro on any engine failure, with nothing written.
+    // Erro on any engine failure, with nothing written. When other stations held the
+    // database too long the whole punch, decision included, runs again (a bounded number
+    // of times) before a failure is reported.
     std::optional<Batida> registra(const FuncionarioPonto &funcionario, const QDateTime &momento);
 
     void fecha();
 
 private:
+    std::optional<Batida> registraNaTransacao(const FuncionarioPonto &funcionario,
+                                              const QDateTime &momento);
+    [[noreturn]] void relancaFalhaDoDia() const;
     std::optional<DiaPonto> diaDaConsulta(const QDate &dia) const;
     qint64 numeroSeguinte();
     void acrescentaDia(const FuncionarioPonto &funcionario, const QDate &dia, const QString &hora);
@@ -51,5 +58,5 @@ private:
     BancoDados &m_banco;
     Consulta m_epontos;
     Consulta m_epontos1;
-    QString m_ultimoErro;
+    std::exception_ptr m_ultimaFalha;
 };

@@ -398,9 +398,15 @@ void TF_Pri::mostraFuncionarioAtual()
     DBText1->setText(Table2.campo(QStringLiteral("Nome")).asString());
     QPixmap foto;
     foto.loadFromData(Table2.campo(QStringLiteral("Foto")).asBytes());
-    JvDBImage1->setPixmap(foto.isNull() ? QPixmap()
-                                        : foto.scaled(JvDBImage1->size(), Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+    if (!foto.isNull()) {
+        // Scaled to the frame's device pixels, so that a photo stays sharp on a screen scaled
+        // to 150 % or 200 % instead of being scaled down to the design's pixels and up again.
+        const qreal razao = JvDBImage1->devicePixelRatioF();
+        foto =
+            foto.scaled(JvDBImage1->size() * razao, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        foto.setDevicePixelRatio(razao);
+    }
+    JvDBImage1->setPixmap(foto);
 }
 
 bool TF_Pri::eventFilter(QObject *objeto, QEvent *evento)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,12 +26,18 @@
 //       over until <stop-file> exists. Exit code 0 when every read gave "sim", 3 otherwise.
 //   --trava <file>
 //       Takes the settings file's lock, prints "travado" and waits to be killed.
+//   --sem-parar <file> <name>
+//       Rewrites the key "DiretorioPadrao" of its computer's section "TelaConfigBdeVodido-<name>"
+//       with a long value "/DADOS/<name>/<i>/xxx...", over and over, and prints "gravando"
+//       after the first write; it runs until it is killed.
 
 namespace {
 
 const QString kEscritor = QStringLiteral("--escritor");
 const QString kLeitor = QStringLiteral("--leitor");
 const QString kTrava = QStringLiteral("--trava");
+const QString kSemParar = QStringLiteral("--sem-parar");
+constexpr int kValorLongo = 1500;
 
 void esperaArquivo(const QString &caminho)
 {
@@ -83,6 +90,26 @@ int seguraTrava(const QStringList &args)
         return 2;
     QTextStream(stdout) << "travado" << Qt::endl;
     QThread::sleep(600);
+    return 0;
+}
+
+int gravaSemParar(const QStringList &args)
+{
+    ArquivoConfiguracao arquivo(args.at(2));
+    const QString nome = args.at(3);
+    const QString secao = QStringLiteral("TelaConfigBdeVodido-") + nome;
+    for (int i = 0; i < 1000000; ++i) {
+        try {
+            arquivo.gravaTexto(secao, QStringLiteral("DiretorioPadrao"),
+                               QStringLiteral("/DADOS/%1/%2/").arg(nome).arg(i) +
+                                   QString(kValorLongo, u'x'));
+        } catch (const Erro &e) {
+            qWarning("%s: %s", qPrintable(nome), e.what());
+            return 2;
+        }
+        if (i == 0)
+            QTextStream(stdout) << "gravando" << Qt::endl;
+    }
     return 0;
 }
 
@@ -167,6 +194,8 @@ private Q_SLOTS:
     void falhaDeGravacao();
     void travaDeOutroProcesso();
     void escritoresSimultaneos();
+    void quedaNoMeioDaGravacao();
+    void travaVaziaDeEscritorMorto();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -324,6 +353,18 @@ void TstConfiguracao::gravaPreservaDemais_data()
     QTest::newRow("valor igual não muda nada") << "TelaConfigBdeVodido-PC1"
                                                << "DiretorioPadrao"
                                                << "/DADOS/PC1" << kVariasSecoes;
+    // Blanks around a value are not stored, so they do not pile up at each rewrite.
+    QTest::newRow("brancos em volta do valor ficam de fora")
+        << "TelaConfigBdeVodido-PC2"
+        << "DiretorioPadrao"
+        << " \t/NOVO \v"
+        << QByteArray(kVariasSecoes)
+               .replace("DiretorioPadrao = /DADOS/PC2  ", "DiretorioPadrao = /NOVO");
+    QTest::newRow("só brancos, chave nova")
+        << "TelaConfigBdeVodido-PC1"
+        << "Controle"
+        << "\v"
+        << QByteArray(kVariasSecoes).replace("DiretorioUser=\n", "DiretorioUser=\nControle=\n");
 }
 
 void TstConfiguracao::gravaPreservaDemais()
@@ -335,7 +376,10 @@ void TstConfiguracao::gravaPreservaDemais()
     gravaBytes(m_arquivo, kVariasSecoes);
     ArquivoConfiguracao(m_arquivo).gravaTexto(secao, chave, valor);
     QCOMPARE(QString::fromUtf8(leBytes(m_arquivo)), QString::fromUtf8(esperado));
-    QCOMPARE(ArquivoConfiguracao(m_arquivo).leTexto(secao, chave, {}), valor);
+    QCOMPARE(ArquivoConfiguracao(m_arquivo).leTexto(secao, chave, {}), valor.trimmed());
+    // Storing the same value again changes nothing.
+    ArquivoConfiguracao(m_arquivo).gravaTexto(secao, chave, valor);
+    QCOMPARE(QString::fromUtf8(leBytes(m_arquivo)), QString::fromUtf8(esperado));
 }
 
 void TstConfiguracao::corteEm2047()
@@ -531,6 +575,66 @@ void TstConfiguracao::escritoresSimultaneos()
                           QStringLiteral("terminem")}));
 }
 
+// A station killed at any moment of a write leaves a file that reads whole: the other
+// computers' sections as they were, its own section with one whole value it wrote, and no
+// lock that keeps the next writer out.
+void TstConfiguracao::quedaNoMeioDaGravacao()
+{
+    gravaBytes(m_arquivo, kVariasSecoes);
+    const QString secao = QStringLiteral("TelaConfigBdeVodido-PC3");
+    const QRegularExpression inteiro(QStringLiteral("^/DADOS/PC3/\\d+/x{%1}$").arg(kValorLongo));
+    QByteArray demais = kVariasSecoes + "\n"; // the blank line before the new section
+    int mortasComTrava = 0;
+    for (int rodada = 0; rodada < 20; ++rodada) {
+        QProcess *filho = iniciaFilho(this, {kSemParar, m_arquivo, QStringLiteral("PC3")});
+        QVERIFY(filho->waitForReadyRead(10000));
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 20));
+        filho->kill();
+        QVERIFY(filho->waitForFinished(10000));
+        delete filho;
+        if (QFile::exists(ArquivoConfiguracao(m_arquivo).caminhoDaTrava()))
+            ++mortasComTrava;
+
+        const QByteArray bytes = leBytes(m_arquivo);
+        const qsizetype inicio = bytes.indexOf("\n[" + secao.toUtf8() + "]\n");
+        QVERIFY(inicio > 0);
+        QCOMPARE(bytes.left(inicio + 1), demais);
+        ArquivoConfiguracao arquivo(m_arquivo);
+        QCOMPARE(arquivo.leTexto(QStringLiteral("TelaConfigBdeVodido-PC1"),
+                                 QStringLiteral("DiretorioPadrao"), {}),
+                 QStringLiteral("/DADOS/PC1"));
+        QCOMPARE(arquivo.leTexto(QStringLiteral("TelaConfigBdeVodido-PC2"),
+                                 QStringLiteral("DiretorioUser"), {}),
+                 QStringLiteral("/USER/PC2"));
+        const QString proprio = arquivo.leTexto(secao, QStringLiteral("DiretorioPadrao"), {});
+        QVERIFY2(inteiro.match(proprio).hasMatch(), qPrintable(proprio.left(40)));
+
+        // Another computer writes within its usual wait, past the dead writer's lock, also
+        // one the writer was killed before it could fill.
+        arquivo.defineEsperaTrava(2000);
+        arquivo.gravaTexto(QStringLiteral("TelaConfigBdeVodido-PC1"), QStringLiteral("Controle"),
+                           QString::number(rodada));
+        const QByteArray depois = leBytes(m_arquivo);
+        demais = depois.left(depois.indexOf("\n[" + secao.toUtf8() + "]\n") + 1);
+    }
+    // A write killed before its rename leaves its temporary file; nothing reads it.
+    const qsizetype restos =
+        QDir(m_dir->path()).entryList({QStringLiteral("ponto.dat.*")}, QDir::Files).size();
+    qInfo("%d of 20 writers were killed holding the lock; %d temporary files left", mortasComTrava,
+          int(restos));
+}
+
+// A writer killed between creating the lock file and writing its owner into it leaves an
+// empty lock: the next writer takes over after a short wait, well within its usual one.
+void TstConfiguracao::travaVaziaDeEscritorMorto()
+{
+    ArquivoConfiguracao arquivo(m_arquivo);
+    gravaBytes(arquivo.caminhoDaTrava(), {});
+    arquivo.gravaTexto(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    QCOMPARE(arquivo.leTexto(QStringLiteral("S"), QStringLiteral("k"), {}), QStringLiteral("v"));
+    QVERIFY(!QFile::exists(arquivo.caminhoDaTrava()));
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -541,6 +645,8 @@ int main(int argc, char *argv[])
         return leitor(args);
     if (args.size() == 3 && args.at(1) == kTrava)
         return seguraTrava(args);
+    if (args.size() == 4 && args.at(1) == kSemParar)
+        return gravaSemParar(args);
     TstConfiguracao teste;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&teste, argc, argv);

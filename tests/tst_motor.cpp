@@ -2,14 +2,18 @@
 #include "data/BancoDados.h"
 #include "data/Consulta.h"
 #include "data/CriacaoBanco.h"
+#include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
+#include "tests/BancoTeste.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -26,6 +30,10 @@ QString falhaDe(const std::function<void()> &f)
 void executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
 {
     QSqlQuery q(banco.conexao());
+    if (valores.isEmpty()) { // statements that the server cannot prepare (CREATE, DROP ...)
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        return;
+    }
     QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
     for (const QVariant &v : valores)
         q.addBindValue(v);
@@ -34,13 +42,15 @@ void executa(BancoDados &banco, const QString &sql, const QVariantList &valores 
 
 } // namespace
 
-// The engine over a fresh data folder made by the same code the back-office tool uses.
+// The engine over a fresh data folder made by the same code the back-office tool uses, on
+// each backend in turn.
 class TstMotor : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     std::unique_ptr<Sessao> m_sessao;
     std::unique_ptr<BancoDados> m_banco;
 
@@ -53,10 +63,15 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
         m_dir = std::make_unique<QTemporaryDir>();
-        CriacaoBanco::criaPastaSqlite(pasta(), [](BancoDados &b) {
+        m_teste = std::make_unique<BancoTeste>(backend);
+        m_teste->criaPasta(pasta(), [](BancoDados &b) {
             executa(b,
                     QStringLiteral("INSERT INTO Funcionar (Codigo, Nome, Senha, Carga) "
                                    "VALUES ('000042', 'ANA', 'abc', 2.5), "
@@ -71,20 +86,22 @@ private Q_SLOTS:
     {
         m_banco.reset();
         m_sessao.reset();
+        m_teste.reset();
         m_dir.reset();
     }
 
     void colunasNaOrdemDeclarada()
     {
         for (const DefTabela *def : Esquema::tabelas()) {
-            QSqlQuery q(m_banco->conexao());
-            QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(def->nome)));
             QStringList nomes;
-            while (q.next())
-                nomes << q.value(1).toString();
+            for (const Dialeto::Coluna &c :
+                 m_banco->dialeto().colunas(m_banco->conexao(), def->nome)) {
+                QVERIFY2(c.tipo, qPrintable(c.nome + u' ' + c.tipoDeclarado));
+                nomes << c.nome.toLower() + u' ' + c.tipo->descricaoTipo();
+            }
             QStringList esperados;
             for (const DefCampo &c : def->campos)
-                esperados << c.nome;
+                esperados << c.nome.toLower() + u' ' + c.descricaoTipo();
             QCOMPARE(nomes, esperados);
         }
         // The four tables open as the terminal opens them.
@@ -129,12 +146,12 @@ private Q_SLOTS:
     void tipoErradoNaoAbre()
     {
         executa(*m_banco, QStringLiteral("DROP TABLE Usuarios"));
-        executa(*m_banco, QStringLiteral("CREATE TABLE Usuarios (Usuario VARCHAR(40), Senha "
-                                         "VARCHAR(14), Grupo VARCHAR(1), Controle DATE, "
-                                         "Registro INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        DefTabela usuarios = Esquema::usuarios();
+        usuarios.campos[3].tipo = TipoCampo::Data;
+        executa(*m_banco, Dialeto::sqlCriaTabela(m_banco->dialeto(), usuarios));
         executa(*m_banco, QStringLiteral("CREATE INDEX U1 ON Usuarios (Usuario)"));
-        Tabela usuarios(*m_banco, QStringLiteral("Usuarios"));
-        QCOMPARE(falhaDe([&] { usuarios.abre(); }),
+        Tabela tabela(*m_banco, QStringLiteral("Usuarios"));
+        QCOMPARE(falhaDe([&] { tabela.abre(); }),
                  QStringLiteral(
                      "O campo Controle da tabela Usuarios é do tipo data; o esperado é alfa 30"));
     }
@@ -179,18 +196,36 @@ private Q_SLOTS:
                      banco.defineAlias(QStringLiteral("Y"));
                      banco.abre();
                  }).isEmpty());
-        // A file that is not a database is refused, not overwritten.
-        QFile lixo(vazia.path() + QStringLiteral("/BancoDados.sqlite"));
-        QVERIFY(lixo.open(QIODevice::WriteOnly));
-        lixo.write(QByteArray(4096, 'x'));
-        lixo.close();
-        sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
-        banco.defineAlias(QStringLiteral("X"));
-        QVERIFY(!falhaDe([&] { banco.abre(); }).isEmpty());
-        QCOMPARE(QFileInfo(lixo.fileName()).size(), 4096);
-        // Nor does creating a folder overwrite an existing database.
+        if (m_teste->servidor()) {
+            // A connection file naming a database the server does not have is refused.
+            ConexaoServidor falta = m_teste->conexao();
+            falta.banco += QStringLiteral("_falta");
+            falta.gravaArquivo(vazia.path() + u'/' + ConexaoServidor::kArquivo);
+            sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
+            banco.defineAlias(QStringLiteral("X"));
+            const QString falha = falhaDe([&] { banco.abre(); });
+            QVERIFY2(
+                falha.startsWith(QStringLiteral("Não foi possível abrir o banco ") + falta.banco),
+                qPrintable(falha));
+            QVERIFY(!banco.conectado());
+            QVERIFY(falhaDe([&] { banco.abreServidor(falta); }).contains(falta.banco));
+        } else {
+            // A file that is not a database is refused, not overwritten.
+            QFile lixo(vazia.path() + QStringLiteral("/BancoDados.sqlite"));
+            QVERIFY(lixo.open(QIODevice::WriteOnly));
+            lixo.write(QByteArray(4096, 'x'));
+            lixo.close();
+            sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
+            banco.defineAlias(QStringLiteral("X"));
+            QVERIFY(!falhaDe([&] { banco.abre(); }).isEmpty());
+            QCOMPARE(QFileInfo(lixo.fileName()).size(), 4096);
+        }
+        // Nor does creating a folder overwrite an existing database of either kind.
         QVERIFY(falhaDe([&] {
                     CriacaoBanco::criaPastaSqlite(vazia.path());
+                }).startsWith(QStringLiteral("Já existe um banco de dados")));
+        QVERIFY(falhaDe([&] {
+                    CriacaoBanco::criaPastaSqlite(pasta());
                 }).startsWith(QStringLiteral("Já existe um banco de dados")));
     }
 
@@ -295,6 +330,141 @@ private Q_SLOTS:
         q.acrescenta();
         q.defineCampo(QStringLiteral("Numero"), QStringLiteral("0000000007"));
         QVERIFY(!falhaDe([&] { q.grava(); }).isEmpty());
+    }
+
+    // Values read through the engine mean the same on both backends, whatever type the
+    // driver hands over (dates and times as text on SQLite, as QDate and QTime on the server).
+    void leiturasIguaisNosDoisBancos()
+    {
+        executa(*m_banco, QStringLiteral("UPDATE Funcionar SET Admissao = '2026-02-28', "
+                                         "Salario = 1234.5 WHERE Codigo = '000042'"));
+        executa(*m_banco, QStringLiteral("INSERT INTO Parametro (LimiteVodido1, "
+                                         "LimiteVodidoAntes) VALUES ('08:15:00', 15)"));
+        Tabela funcionar(*m_banco, QStringLiteral("Funcionar"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        QVERIFY(funcionar.localizaChave(QStringLiteral("000042")));
+        QCOMPARE(funcionar.campo(QStringLiteral("Admissao")).asDate(), QDate(2026, 2, 28));
+        QCOMPARE(funcionar.campo(QStringLiteral("Admissao")).asString(),
+                 QStringLiteral("28/02/2026"));
+        QCOMPARE(funcionar.campo(QStringLiteral("Salario")).asFloat(), 1234.5);
+        QCOMPARE(funcionar.campo(QStringLiteral("Salario")).asString(), QStringLiteral("1234.5"));
+        QCOMPARE(funcionar.campo(QStringLiteral("Carga")).asString(), QStringLiteral("2.5"));
+        QCOMPARE(funcionar.campo(QStringLiteral("Controle")).asInteger(), 1);
+        QCOMPARE(funcionar.campo(QStringLiteral("Demissao")).asString(), QString());
+        QVERIFY(funcionar.campo(QStringLiteral("Foto")).asBytes().isEmpty());
+
+        Tabela parametro(*m_banco, QStringLiteral("Parametro"));
+        parametro.abre();
+        QCOMPARE(parametro.campo(QStringLiteral("LimiteVodido1")).asTime(), QTime(8, 15));
+        QCOMPARE(parametro.campo(QStringLiteral("LimiteVodido1")).asString(),
+                 QStringLiteral("08:15:00"));
+        QCOMPARE(parametro.campo(QStringLiteral("LimiteVodido2")).asTime(), QTime(0, 0));
+        QCOMPARE(parametro.campo(QStringLiteral("LimiteVodidoAntes")).asInteger(), 15);
+
+        executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero, Data) VALUES "
+                                         "('0000000001', '2026-12-31')"));
+        Consulta dia(*m_banco);
+        dia.defineTabelaViva(QStringLiteral("EPontos"));
+        dia.adicionaSql(QStringLiteral("SELECT * FROM EPontos WHERE Data = :d"));
+        dia.defineParametro(QStringLiteral("d"),
+                            m_banco->dialeto().paraBanco(QDate(2026, 12, 31), TipoCampo::Data));
+        dia.abre();
+        QCOMPARE(dia.registros(), 1);
+        QCOMPARE(dia.campo(QStringLiteral("DATA")).asString(), QStringLiteral("31/12/2026"));
+        QCOMPARE(dia.campo(QStringLiteral("numero")).asInteger(), 1);
+    }
+
+    // A station that finds another station's write under way waits for it instead of
+    // failing, and writes after it.
+    void escritaEsperaAOutraEstacao()
+    {
+        std::atomic<bool> travou = false;
+        QString falhaDaOutra;
+        std::thread outra([&] {
+            try {
+                BancoDados banco(*m_sessao);
+                banco.abrePasta(pasta());
+                TransacaoEscrita t(banco);
+                QSqlQuery q(banco.conexao());
+                if (!q.exec(QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
+                    throw erroDeBanco(q.lastError());
+                q.finish();
+                travou = true;
+                QThread::msleep(600);
+                t.confirma();
+            } catch (const Erro &e) {
+                falhaDaOutra = e.mensagem();
+                travou = true;
+            }
+        });
+        while (!travou)
+            QThread::msleep(5);
+        QString falha = falhaDe([&] {
+            m_banco->executaEscrita([&] {
+                executa(*m_banco,
+                        QStringLiteral("INSERT INTO EPontos (Numero) SELECT CASE COUNT(*) "
+                                       "WHEN 1 THEN 'viu' ELSE 'nao viu' END FROM EPontos"));
+            });
+        });
+        outra.join();
+        QCOMPARE(falhaDaOutra, QString());
+        QCOMPARE(falha, QString());
+        // The waiting write ran after the other's commit: it saw the other's row.
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT Numero FROM EPontos ORDER BY Registro")));
+        QStringList numeros;
+        while (q.next())
+            numeros << q.value(0).toString();
+        QCOMPARE(numeros, QStringList({QStringLiteral("0000000001"), QStringLiteral("viu")}));
+    }
+
+    // A write broken by a passing conflict runs again, a bounded number of times; any other
+    // failure is reported at once. Either way a failed write leaves nothing behind.
+    void repeteSoFalhaPassageira_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("falhas");
+        QTest::addColumn<int>("execucoes");
+        QTest::addColumn<bool>("gravou");
+        QTest::newRow("ocupado, uma vez") << QStringLiteral("5|40P01") << 1 << 2 << true;
+        QTest::newRow("travado, duas vezes") << QStringLiteral("6|55P03") << 2 << 3 << true;
+        QTest::newRow("ocupado, estendido") << QStringLiteral("517|40001") << 1 << 2 << true;
+        QTest::newRow("sempre ocupado")
+            << QStringLiteral("5|40P01") << 100 << BancoDados::kTentativasEscrita << false;
+        QTest::newRow("restrição violada") << QStringLiteral("19|23503") << 1 << 1 << false;
+        QTest::newRow("sem código") << QStringLiteral("|") << 1 << 1 << false;
+    }
+    void repeteSoFalhaPassageira()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, falhas);
+        QFETCH(int, execucoes);
+        QFETCH(bool, gravou);
+        // The native code of the same failure on SQLite and on PostgreSQL.
+        const int lado = m_teste->servidor() ? 1 : 0;
+        const QString nativo = codigo.section(u'|', lado, lado);
+        int vezes = 0;
+        const QString falha = falhaDe([&] {
+            m_banco->executaEscrita([&] {
+                ++vezes;
+                executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero) VALUES (?)"),
+                        {QStringLiteral("%1").arg(vezes, 10, 10, QLatin1Char('0'))});
+                if (vezes <= falhas)
+                    throw ErroBanco(QStringLiteral("falha %1").arg(vezes), nativo);
+            });
+        });
+        QCOMPARE(vezes, execucoes);
+        QCOMPARE(falha.isEmpty(), gravou);
+        QVERIFY(!m_banco->emTransacao());
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT Numero FROM EPontos")));
+        QStringList numeros;
+        while (q.next())
+            numeros << q.value(0).toString();
+        QCOMPARE(numeros,
+                 gravou ? QStringList{QStringLiteral("%1").arg(execucoes, 10, 10, QLatin1Char('0'))}
+                        : QStringList());
     }
 
     void transacaoDesfeita()

@@ -2,6 +2,8 @@
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"
+#include "terminal/DiarioPonto.h"
+#include "tests/BancoTeste.h"
 #include "tools/PontoAdmin.h"
 
 #include <QImage>
@@ -40,7 +42,23 @@ class TstPontoAdmin : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     QString m_pasta;
+
+    // "criar" for the backend of the run: on the server, with the test database's connection.
+    Resultado criar(const QString &pasta, const QStringList &extra = {})
+    {
+        QStringList args{QStringLiteral("criar"), pasta};
+        if (m_teste->servidor()) {
+            const ConexaoServidor c = m_teste->conexao();
+            args << QStringLiteral("--postgresql")
+                 << QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                        .arg(c.servidor)
+                        .arg(c.porta)
+                        .arg(c.banco, c.usuario);
+        }
+        return admin(args + extra);
+    }
 
     // The rows a query returns, each as its columns joined by "|".
     QStringList linhas(const QString &sql)
@@ -55,23 +73,39 @@ private:
         QStringList resultado;
         while (q.next()) {
             QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i)
-                colunas << q.value(i).toString();
+            for (int i = 0; i < q.record().count(); ++i) {
+                // The same text on both backends: null as empty, a time without milliseconds.
+                const QVariant v = q.value(i);
+                colunas << (v.isNull()                       ? QString()
+                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                                                             : v.toString());
+            }
             resultado << colunas.join(QLatin1Char('|'));
         }
         return resultado;
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+
+    void cleanup()
+    {
+        m_teste.reset();
+        m_dir.reset();
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        m_teste = std::make_unique<BancoTeste>(backend);
         m_dir = std::make_unique<QTemporaryDir>();
         m_pasta = m_dir->path() + QStringLiteral("/dados");
     }
 
     void criarDemo()
     {
-        const Resultado r = admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")});
+        const Resultado r = criar(m_pasta, {QStringLiteral("--demo")});
         QCOMPARE(r.codigo, 0);
         QCOMPARE(
             linhas(QStringLiteral(
@@ -108,9 +142,17 @@ private Q_SLOTS:
         QCOMPARE(reg.codigo, 0);
         QVERIFY(reg.saida.endsWith(QStringLiteral("0 registros\n")));
 
-        const Resultado de_novo = admin({QStringLiteral("criar"), m_pasta});
+        const Resultado de_novo = criar(m_pasta);
         QCOMPARE(de_novo.codigo, 1);
         QVERIFY(de_novo.erros.contains(QStringLiteral("Já existe um banco de dados")));
+        if (m_teste->servidor()) {
+            // Another folder on the same server database finds the tables there.
+            const QString outra = m_dir->filePath(QStringLiteral("outra"));
+            const Resultado r2 = criar(outra);
+            QCOMPARE(r2.codigo, 1);
+            QVERIFY2(r2.erros.contains(QStringLiteral("já tem a tabela")), qPrintable(r2.erros));
+            QVERIFY(!QFile::exists(outra + u'/' + ConexaoServidor::kArquivo));
+        }
     }
 
     void errosDeUso_data()
@@ -138,12 +180,13 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const Resultado r = admin(args);
         QCOMPARE(r.codigo, 2);
-        QVERIFY(r.erros.contains(QStringLiteral("uso: ponto-admin criar PASTA [--demo]")));
+        QVERIFY(r.erros.contains(
+            QStringLiteral("uso: ponto-admin criar PASTA [--postgresql CONEXAO] [--demo]")));
     }
 
     void funcionario()
     {
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        QCOMPARE(criar(m_pasta).codigo, 0);
         const QString foto = m_dir->filePath(QStringLiteral("foto.png"));
         QImage(10, 10, QImage::Format_RGB32).save(foto);
         const QString lixo = m_dir->filePath(QStringLiteral("lixo.png"));
@@ -168,7 +211,8 @@ private Q_SLOTS:
                      .codigo,
                  0);
         QCOMPARE(
-            linhas(QStringLiteral("SELECT Codigo, Nome, Senha, CodigoTabela, length(Foto) > 0 "
+            linhas(QStringLiteral("SELECT Codigo, Nome, Senha, CodigoTabela, "
+                                  "CASE WHEN length(Foto) > 0 THEN 1 END "
                                   "FROM Funcionar ORDER BY Codigo")),
             QStringList({QStringLiteral("000042|ZÉ|def|002|1"), QStringLiteral("AB12|ZÉ|x||")}));
 
@@ -198,7 +242,7 @@ private Q_SLOTS:
 
     void operador()
     {
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        QCOMPARE(criar(m_pasta).codigo, 0);
         const Resultado r =
             admin({QStringLiteral("operador"), m_pasta, QStringLiteral("--usuario"),
                    QStringLiteral("joão"), QStringLiteral("--senha"), QStringLiteral("segr3do"),
@@ -219,7 +263,7 @@ private Q_SLOTS:
 
     void parametros()
     {
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        QCOMPARE(criar(m_pasta).codigo, 0);
         QCOMPARE(admin({QStringLiteral("parametros"), m_pasta, QStringLiteral("UsaVerificacao=S"),
                         QStringLiteral("limitevodido2=12:30:00"),
                         QStringLiteral("LimiteVodidoAntes=7.5")})
@@ -241,13 +285,13 @@ private Q_SLOTS:
                         QStringLiteral("LimiteVodido1=x")})
                      .codigo,
                  1);
-        QCOMPARE(linhas(QStringLiteral("SELECT UsaVerificacao, COUNT(*) FROM Parametro")),
+        QCOMPARE(linhas(QStringLiteral("SELECT MAX(UsaVerificacao), COUNT(*) FROM Parametro")),
                  QStringList{QStringLiteral("S|1")});
     }
 
     void registros()
     {
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        QCOMPARE(criar(m_pasta).codigo, 0);
         {
             Sessao sessao;
             sessao.adicionaSenha(SenhaTabelas::senha());
@@ -276,6 +320,78 @@ private Q_SLOTS:
             QStringLiteral(
                 "Numero,Data,Codigofunc,Nomefunc,Entrada1,Saida1,Entrada2,Saida2,Entrada3,Saida3\n"
                 "0000000001,2026-12-10,000001,\"ANA, A\",08:00,12:00,,,,\n"));
+    }
+
+    // An installation on a shared folder moves to the server with its rows, and every
+    // command (and station) that opens the folder afterwards works on the server.
+    void migrar()
+    {
+        if (!m_teste->servidor())
+            QSKIP("moves a folder to the server");
+        const QStringList migrar{QStringLiteral("migrar"), m_pasta, QStringLiteral("--postgresql"),
+                                 QStringLiteral("dbname=%1 host=%2 port=%3 user=%4")
+                                     .arg(m_teste->conexao().banco, m_teste->conexao().servidor)
+                                     .arg(m_teste->conexao().porta)
+                                     .arg(m_teste->conexao().usuario)};
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")}).codigo, 0);
+        const QStringList fotos = linhas(QStringLiteral("SELECT Foto FROM Funcionar ORDER BY 1"));
+        {
+            Sessao sessao;
+            BancoDados banco(sessao);
+            banco.abrePasta(m_pasta);
+            QSqlQuery q(banco.conexao());
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO EPontos (Numero, Data, Codigofunc, Nomefunc, Entrada1, Horasnormais) "
+                "VALUES ('0000000007', '2026-12-10', '000001', 'ANA', '08:00', 0)")));
+            // The punch journal moves too, and its chain still checks on the server.
+            TransacaoEscrita t(banco);
+            DiarioPonto(banco).acrescenta(QDateTime(QDate(2026, 12, 10), QTime(8, 0)),
+                                          QStringLiteral("000001"), QStringLiteral("12345678909"),
+                                          QStringLiteral("estacao"), Batida::Entrada1);
+            t.confirma();
+        }
+        const Resultado r = admin(migrar);
+        QCOMPARE(r.erros, QString());
+        QCOMPARE(r.codigo, 0);
+        QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 4 registros copiados\n")));
+        QVERIFY(r.saida.contains(QStringLiteral("EPontos: 1 registro copiado\n")));
+        QVERIFY(r.saida.contains(QStringLiteral("DiarioPonto: 1 registro copiado\n")));
+        QVERIFY(QFile::exists(m_pasta + u'/' + ConexaoServidor::kArquivo));
+        QVERIFY(!QFile::exists(m_pasta + QStringLiteral("/BancoDados.sqlite")));
+        QVERIFY(QFile::exists(m_pasta + QStringLiteral("/BancoDados.sqlite.migrado")));
+
+        // Read back through the folder, now on the server.
+        QCOMPARE(linhas(QStringLiteral("SELECT Foto FROM Funcionar ORDER BY 1")), fotos);
+        const Resultado reg =
+            admin({QStringLiteral("registros"), m_pasta, QStringLiteral("--csv")});
+        QVERIFY2(reg.saida.contains(QStringLiteral("0000000007,2026-12-10,000001,ANA,08:00")),
+                 qPrintable(reg.saida));
+        QCOMPARE(admin({QStringLiteral("verificar"), m_pasta}).codigo, 0);
+        // New rows get keys after the copied ones.
+        QCOMPARE(admin({QStringLiteral("funcionario"), m_pasta, QStringLiteral("--codigo"),
+                        QStringLiteral("5"), QStringLiteral("--nome"), QStringLiteral("EVA"),
+                        QStringLiteral("--senha"), QStringLiteral("5")})
+                     .codigo,
+                 0);
+        QCOMPARE(linhas(QStringLiteral("SELECT Controle FROM Funcionar WHERE Codigo = '000005'")),
+                 QStringList{QStringLiteral("5")});
+
+        const Resultado de_novo = admin(migrar);
+        QCOMPARE(de_novo.codigo, 1);
+        QVERIFY(de_novo.erros.contains(QStringLiteral("já aponta para um servidor")));
+
+        // A server database that already has the tables refuses another folder's rows, and
+        // that folder stays as it was.
+        const QString outra = m_dir->filePath(QStringLiteral("outra"));
+        QCOMPARE(admin({QStringLiteral("criar"), outra}).codigo, 0);
+        QStringList paraOutra = migrar;
+        paraOutra[1] = outra;
+        const Resultado recusada = admin(paraOutra);
+        QCOMPARE(recusada.codigo, 1);
+        QVERIFY2(recusada.erros.contains(QStringLiteral("já tem a tabela")),
+                 qPrintable(recusada.erros));
+        QVERIFY(QFile::exists(outra + QStringLiteral("/BancoDados.sqlite")));
+        QVERIFY(!QFile::exists(outra + u'/' + ConexaoServidor::kArquivo));
     }
 
     void pastaSemBanco()

@@ -3,6 +3,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/SenhaTabelas.h"
 #include "terminal/RegistroPonto.h"
+#include "tests/BancoTeste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,12 +26,14 @@ const FuncionarioPonto kAna{QStringLiteral("000001"), QStringLiteral("ANA"), QSt
 
 } // namespace
 
+// The punch on each backend in turn.
 class TstRegistroPonto : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     std::unique_ptr<Sessao> m_sessao;
     std::unique_ptr<BancoDados> m_banco;
     std::unique_ptr<RegistroPonto> m_registro;
@@ -63,10 +66,15 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
         m_dir = std::make_unique<QTemporaryDir>();
-        CriacaoBanco::criaPastaSqlite(m_dir->path());
+        m_teste = std::make_unique<BancoTeste>(backend);
+        m_teste->criaPasta(m_dir->path());
         m_sessao = std::make_unique<Sessao>();
         m_sessao->adicionaSenha(SenhaTabelas::senha());
         m_banco = std::make_unique<BancoDados>(*m_sessao);
@@ -78,6 +86,7 @@ private Q_SLOTS:
         m_registro.reset();
         m_banco.reset();
         m_sessao.reset();
+        m_teste.reset();
         m_dir.reset();
     }
 

@@ -9,9 +9,11 @@
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
+#include "tools/ComandosLegado.h"
 #include "tools/FotosDemo.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -25,13 +27,14 @@ namespace PontoAdmin {
 namespace {
 
 const QString kUso =
-    QStringLiteral("uso: ponto-admin criar PASTA [--demo]\n"
+    QStringLiteral("uso: ponto-admin criar PASTA [--postgresql CONEXAO] [--demo]\n"
                    "     ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA "
                    "[--tabela COD] [--foto ARQUIVO]\n"
                    "     ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G "
                    "[--controle TEXTO]\n"
                    "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
-                   "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]");
+                   "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]\n"
+                   "     ponto-admin migrar PASTA --postgresql CONEXAO");
 
 // A usage error: the command line itself is wrong (exit code 2).
 struct ErroUso
@@ -523,12 +526,42 @@ void preencheDemo(BancoDados &banco)
 
 int comandoCriar(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, {}, {QStringLiteral("--demo")}, false);
+    const Argumentos a =
+        leArgumentos(args, {QStringLiteral("--postgresql")}, {QStringLiteral("--demo")}, false);
     const bool demo = a.tem(QStringLiteral("--demo"));
-    CriacaoBanco::criaPastaSqlite(a.pasta,
-                                  demo ? preencheDemo : std::function<void(BancoDados &)>());
-    saida << "Banco de dados criado em " << a.pasta << (demo ? " com os dados de demonstração" : "")
-          << ".\n";
+    const auto preenche = demo ? preencheDemo : std::function<void(BancoDados &)>();
+    const QString sufixo = demo ? QStringLiteral(" com os dados de demonstração") : QString();
+    if (a.tem(QStringLiteral("--postgresql"))) {
+        const ConexaoServidor conexao =
+            ConexaoServidor::deTexto(a.opcao(QStringLiteral("--postgresql")));
+        CriacaoBanco::criaPastaServidor(a.pasta, conexao, preenche);
+        saida << "Tabelas criadas no " << conexao.descricao() << sufixo << "; a pasta " << a.pasta
+              << " aponta para o servidor (" << ConexaoServidor::kArquivo << ").\n";
+        return 0;
+    }
+    CriacaoBanco::criaPastaSqlite(a.pasta, preenche);
+    saida << "Banco de dados criado em " << a.pasta << sufixo << ".\n";
+    return 0;
+}
+
+// ---- migrar -------------------------------------------------------------------------------
+
+int comandoMigrar(const QStringList &args, QTextStream &saida)
+{
+    const Argumentos a = leArgumentos(args, {QStringLiteral("--postgresql")}, {}, false);
+    const ConexaoServidor conexao =
+        ConexaoServidor::deTexto(a.exige(QStringLiteral("--postgresql")));
+    const auto copiadas = CriacaoBanco::migraPastaParaServidor(a.pasta, conexao);
+    for (const auto &[tabela, linhas] : copiadas)
+        saida << tabela << ": " << linhas
+              << (linhas == 1 ? " registro copiado\n" : " registros copiados\n");
+    saida << "A pasta " << a.pasta << " agora aponta para o " << conexao.descricao() << ".\n";
+    const QString antigo = QDir(a.pasta).filePath(BancoDados::kArquivoSqlite);
+    if (QFileInfo::exists(antigo))
+        saida << "Atenção: o arquivo " << antigo << " não pôde ser renomeado; as estações já "
+              << "usam o servidor, mas remova-o ou renomeie-o à mão.\n";
+    else
+        saida << "O banco anterior ficou em " << antigo << CriacaoBanco::kSufixoMigrado << ".\n";
     return 0;
 }
 
@@ -551,9 +584,15 @@ int executa(const QStringList &argumentos, QTextStream &saida, QTextStream &erro
             return comandoParametros(resto, saida);
         if (comando == QLatin1String("registros"))
             return comandoRegistros(resto, saida);
+        if (comando == QLatin1String("migrar"))
+            return comandoMigrar(resto, saida);
+        if (ComandosLegado::atende(comando))
+            return ComandosLegado::executa(comando, resto, saida, erros);
         throw ErroUso{QStringLiteral("comando desconhecido: %1").arg(comando)};
     } catch (const ErroUso &e) {
-        erros << "ponto-admin: " << e.mensagem << '\n' << kUso << '\n';
+        erros << "ponto-admin: " << e.mensagem << '\n'
+              << kUso << '\n'
+              << ComandosLegado::kUso << '\n';
         return 2;
     } catch (const Erro &e) {
         erros << "ponto-admin: " << e.mensagem() << '\n';

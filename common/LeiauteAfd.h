@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The legal punch file (AFD, layout "003") of a program-based punch system: the fixed-width
+// records it is made of, their check codes and the hash chain of the punch records.
+// Every function returns the record without its line end; the file joins them with CR LF.
+namespace LeiauteAfd {
+
+inline constexpr int kTamanhoCabecalho = 302;
+inline constexpr int kTamanhoMarcacao = 137;
+inline constexpr int kTamanhoTrailer = 64;
+inline constexpr int kTamanhoAssinatura = 100;
+// Fields 1 to 7 of a punch record: the part the record's hash is computed over.
+inline constexpr int kTamanhoCamposMarcacao = 73;
+
+inline const QString kVersaoLeiaute = QStringLiteral("003");
+// Desktop application, the kind of collector the terminal is.
+inline const QString kColetorDesktop = QStringLiteral("03");
+inline const QString kOnline = QStringLiteral("0");
+// The signature line when the signature lies in a file of its own.
+inline const QString kAssinaturaSeparada = QStringLiteral("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S");
+
+// CRC-16/KERMIT (reflected polynomial 0x1021, initial value 0, no final xor).
+quint16 crc16Kermit(const QByteArray &bytes);
+// The four upper-case hexadecimal digits the file carries for a CRC.
+QString textoCrc(quint16 crc);
+
+// "AAAA-MM-ddThh:mm:00-0300": the moment's local date and time, seconds always 00, and its
+// offset from UTC as a sign and four digits.
+QString dataHora(const QDateTime &momento);
+
+// Text left-aligned and filled with blanks to exactly `tamanho` characters (cut when longer).
+QString alfa(const QString &texto, int tamanho);
+// A number written with leading zeros in exactly `tamanho` digits.
+QString numero(qint64 valor, int tamanho);
+
+// The employer and the system the file comes from.
+struct Identificacao
+{
+    QString tipoEmpregador;    // "1" CNPJ, "2" CPF
+    QString documento;         // CNPJ or CPF, digits only
+    QString cno;               // CNO or CAEPF of the establishment, may be empty
+    QString razaoSocial;       // employer's name
+    QString registroInpi;      // registration number of the program
+    QString tipoDesenvolvedor; // "1" CNPJ, "2" CPF
+    QString documentoDesenvolvedor;
+};
+
+// The digits of a text ("123.456.789-09" gives "12345678909").
+QString soDigitos(const QString &texto);
+// A CPF of 11 digits whose check digits hold.
+bool cpfValido(const QString &cpf);
+// A CNPJ of 14 digits whose check digits hold.
+bool cnpjValido(const QString &cnpj);
+
+// Record type 1, with its CRC.
+QString cabecalho(const Identificacao &id, const QDate &inicio, const QDate &fim,
+                  const QDateTime &geracao);
+
+// Fields 1 to 7 of a record type 7: number, punch moment, the employee's CPF, recording
+// moment (the punch's own: the terminal records at once), collector and online flag.
+QString camposMarcacao(qint64 nsr, const QDateTime &momento, const QString &cpf);
+// The punch record's hash: SHA-256 over its fields 1 to 7 followed by the previous punch
+// record's hash (nothing for the first), as lower-case hexadecimal text.
+QString hashMarcacao(const QString &campos, const QString &hashAnterior);
+// Record type 7: fields 1 to 7 and the hash.
+QString marcacao(const QString &campos, const QString &hash);
+
+// Record type 9 for a file of `marcacoes` punch records and no records of types 2 to 6.
+QString trailer(qint64 marcacoes);
+// The signature line for a signature kept in a separate file.
+QString assinaturaSeparada();
+
+} // namespace LeiauteAfd

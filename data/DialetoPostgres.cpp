@@ -1,0 +1,183 @@
+#include "data/DialetoPostgres.h"
+
+#include "data/ErroBanco.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace {
+
+QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw erroDeBanco(q.lastError());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    return q;
+}
+
+} // namespace
+
+void DialetoPostgres::preparaConexao(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    for (const QString &sql :
+         {QStringLiteral("SET lock_timeout = %1").arg(kEsperaTravaMs),
+          QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(kTransacaoParadaMs)}) {
+        if (!q.exec(sql))
+            throw erroDeBanco(q.lastError());
+    }
+}
+
+QString DialetoPostgres::tipoDeclarado(const DefCampo &campo) const
+{
+    switch (campo.tipo) {
+    case TipoCampo::Alfa:
+        return QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(campo.tamanho);
+    case TipoCampo::Numero:
+        return QStringLiteral("DOUBLE PRECISION");
+    case TipoCampo::Moeda:
+        return QStringLiteral("NUMERIC(15,2)");
+    case TipoCampo::Data:
+        return QStringLiteral("DATE");
+    case TipoCampo::Hora:
+        return QStringLiteral("TIME");
+    case TipoCampo::AutoIncremento:
+        return QStringLiteral("SERIAL PRIMARY KEY");
+    case TipoCampo::Grafico:
+        return QStringLiteral("BYTEA");
+    }
+    return {};
+}
+
+bool DialetoPostgres::tabelaExiste(const QSqlDatabase &db, const QString &tabela) const
+{
+    QSqlQuery q = executa(db,
+                          QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                         "c.relnamespace WHERE n.nspname = current_schema() AND "
+                                         "c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
+                          {tabela});
+    return q.next();
+}
+
+QList<Dialeto::Coluna> DialetoPostgres::colunas(const QSqlDatabase &db, const QString &tabela) const
+{
+    QSqlQuery q = executa(
+        db,
+        QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
+                       "numeric_precision, numeric_scale, "
+                       "(is_identity = 'YES' OR column_default LIKE 'nextval(%') "
+                       "FROM information_schema.columns WHERE table_schema = current_schema() "
+                       "AND table_name = lower(?) ORDER BY ordinal_position"),
+        {tabela});
+    QList<Coluna> resultado;
+    while (q.next()) {
+        Coluna coluna;
+        coluna.nome = q.value(0).toString();
+        const QString tipo = q.value(1).toString();
+        const int tamanho = q.value(2).toInt();
+        const bool autoNumerada = q.value(5).toBool();
+        coluna.tipoDeclarado = tamanho > 0 ? QStringLiteral("%1(%2)").arg(tipo).arg(tamanho) : tipo;
+        if (tipo == QLatin1String("character varying") && tamanho > 0)
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Alfa, tamanho};
+        else if (tipo == QLatin1String("double precision"))
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Numero};
+        else if (tipo == QLatin1String("numeric") && q.value(3).toInt() == 15 &&
+                 q.value(4).toInt() == 2)
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Moeda};
+        else if (tipo == QLatin1String("date"))
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Data};
+        else if (tipo == QLatin1String("time without time zone"))
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Hora};
+        else if ((tipo == QLatin1String("integer") || tipo == QLatin1String("bigint")) &&
+                 autoNumerada)
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::AutoIncremento};
+        else if (tipo == QLatin1String("bytea"))
+            coluna.tipo = DefCampo{coluna.nome, TipoCampo::Grafico};
+        resultado << coluna;
+    }
+    return resultado;
+}
+
+QStringList DialetoPostgres::primeirasColunasDosIndices(const QSqlDatabase &db,
+                                                        const QString &tabela) const
+{
+    QSqlQuery q = executa(
+        db,
+        QStringLiteral("SELECT a.attname FROM pg_index i "
+                       "JOIN pg_class t ON t.oid = i.indrelid "
+                       "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                       "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0] "
+                       "WHERE n.nspname = current_schema() AND t.relname = lower(?)"),
+        {tabela});
+    QStringList primeiras;
+    while (q.next())
+        primeiras << q.value(0).toString().toLower();
+    return primeiras;
+}
+
+void DialetoPostgres::iniciaEscrita(const QSqlDatabase &db) const
+{
+    // Read committed: every statement after the lock sees what the previous holder
+    // committed, so the greatest Numero read under the lock is the true one.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")))
+        throw erroDeBanco(q.lastError());
+    if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kTravaEscrita))) {
+        const ErroBanco erro = erroDeBanco(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw erro;
+    }
+}
+
+QVariant DialetoPostgres::paraBanco(const QVariant &valor, TipoCampo tipo) const
+{
+    if (!valor.isValid() || valor.isNull())
+        return valor;
+    if (tipo == TipoCampo::Data && valor.typeId() == QMetaType::QDateTime)
+        return valor.toDateTime().date();
+    return valor;
+}
+
+QVariant DialetoPostgres::doBanco(const QVariant &valor, TipoCampo tipo) const
+{
+    // The driver reads NUMERIC as text when asked for full precision; an amount is a number.
+    if (tipo == TipoCampo::Moeda && valor.typeId() == QMetaType::QString && !valor.isNull()) {
+        bool ok = false;
+        const double numero = valor.toString().toDouble(&ok);
+        return ok ? QVariant(numero) : valor;
+    }
+    return valor;
+}
+
+void DialetoPostgres::acertaAutoNumeracao(const QSqlDatabase &db, const QString &tabela,
+                                          const QString &campoChave) const
+{
+    // Table and column come from the program's own definitions, never from a user.
+    executa(db,
+            QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                           "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                .arg(tabela, campoChave),
+            {tabela.toLower(), campoChave.toLower()});
+}
+
+QVariant DialetoPostgres::chaveInserida(const QSqlDatabase &db, const QString &tabela,
+                                        const QString &campoChave) const
+{
+    QSqlQuery q = executa(db, QStringLiteral("SELECT currval(pg_get_serial_sequence(?, ?))"),
+                          {tabela.toLower(), campoChave.toLower()});
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool DialetoPostgres::falhaPassageira(const QString &codigoNativo) const
+{
+    // serialization_failure, deadlock_detected, lock_not_available (lock_timeout), and a
+    // unique Numero taken by a writer that does not take the write lock.
+    return codigoNativo == QLatin1String("40001") || codigoNativo == QLatin1String("40P01") ||
+           codigoNativo == QLatin1String("55P03") || codigoNativo == QLatin1String("23505");
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/Dialeto.h"
+
+// PostgreSQL: the tables live on a database server that every station reaches. Names are
+// never quoted, so the server keeps them in lower case and finds them in any case. Text
+// columns compare and sort byte by byte (collation "C"), as on SQLite, so the greatest
+// Numero and the order of codes do not depend on the server's language settings.
+class DialetoPostgres : public Dialeto
+{
+public:
+    // The advisory lock every write transaction takes first: the writes of all stations
+    // on one database take turns, as they do on SQLite.
+    static constexpr qint64 kTravaEscrita = 0x506F6E746F; // "Ponto"
+    // How long a statement waits for a lock before it fails (and the write is run again).
+    static constexpr int kEsperaTravaMs = 10000;
+    // A station that stops in the middle of a transaction (its computer lost power, say)
+    // loses the transaction and its locks after this long, so the others go on.
+    static constexpr int kTransacaoParadaMs = 60000;
+
+    QString nomeDriverQt() const override { return QStringLiteral("QPSQL"); }
+    void preparaConexao(const QSqlDatabase &db) const override;
+    QString tipoDeclarado(const DefCampo &campo) const override;
+    bool tabelaExiste(const QSqlDatabase &db, const QString &tabela) const override;
+    QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const override;
+    QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
+                                           const QString &tabela) const override;
+    void iniciaEscrita(const QSqlDatabase &db) const override;
+    QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
+    QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
+    void acertaAutoNumeracao(const QSqlDatabase &db, const QString &tabela,
+                             const QString &campoChave) const override;
+    QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
+                           const QString &campoChave) const override;
+    bool falhaPassageira(const QString &codigoNativo) const override;
+};

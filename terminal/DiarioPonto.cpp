@@ -1,0 +1,207 @@
+#include "terminal/DiarioPonto.h"
+
+#include "common/Erro.h"
+#include "common/LeiauteAfd.h"
+#include "data/CriacaoBanco.h"
+#include "data/ErroBanco.h"
+#include "data/Esquema.h"
+
+#include <QCryptographicHash>
+#include <QSqlQuery>
+
+namespace {
+
+QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(banco.conexao());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw erroDeBanco(q.lastError());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    return q;
+}
+
+QString textoNsr(qint64 nsr)
+{
+    return LeiauteAfd::numero(nsr, 9);
+}
+
+} // namespace
+
+DiarioPonto::DiarioPonto(BancoDados &banco) : m_banco(banco) {}
+
+QString DiarioPonto::textoMomento(const QDateTime &momento)
+{
+    const int offset = momento.offsetFromUtc();
+    const int minutos = std::abs(offset) / 60;
+    return momento.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime DiarioPonto::leMomento(const QString &texto)
+{
+    return QDateTime::fromString(texto, Qt::ISODate);
+}
+
+QString DiarioPonto::hashDiario(const EntradaDiario &e, const QString &hashAnterior)
+{
+    // The unit separator keeps one field's end from passing for the next field's start.
+    const QStringList campos{textoNsr(e.nsr),
+                             textoMomento(e.momento),
+                             e.momento.date().toString(Qt::ISODate),
+                             e.codigo,
+                             e.cic,
+                             e.computador,
+                             e.batida,
+                             e.hashAfd,
+                             hashAnterior};
+    return QString::fromLatin1(
+        QCryptographicHash::hash(campos.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+}
+
+EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &codigo,
+                                      const QString &cic, const QString &computador, Batida batida)
+{
+    if (!m_banco.emTransacao())
+        throw Erro(QStringLiteral("O diário de ponto só é gravado dentro de uma transação"));
+    CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
+
+    QString hashAfdAnterior;
+    QString hashAnterior;
+    qint64 ultimo = 0;
+    {
+        QSqlQuery q = executa(m_banco, QStringLiteral("SELECT Nsr, HashAfd, Hash FROM DiarioPonto "
+                                                      "WHERE Nsr = (SELECT MAX(Nsr) FROM "
+                                                      "DiarioPonto)"));
+        if (q.next()) {
+            bool ok = false;
+            ultimo = q.value(0).toString().toLongLong(&ok);
+            if (!ok)
+                throw Erro(QStringLiteral("O diário de ponto tem um número inválido: '%1'")
+                               .arg(q.value(0).toString()));
+            hashAfdAnterior = q.value(1).toString();
+            hashAnterior = q.value(2).toString();
+        }
+    }
+
+    EntradaDiario e;
+    e.nsr = ultimo + 1;
+    e.momento = momento;
+    e.codigo = codigo;
+    e.cic = cic;
+    e.computador = computador.left(255);
+    e.batida = nomeDaBatida(batida);
+    e.hashAfd =
+        LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, cic), hashAfdAnterior);
+    e.hash = hashDiario(e, hashAnterior);
+    executa(m_banco,
+            QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
+                           "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {textoNsr(e.nsr), textoMomento(momento),
+             m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
+             e.computador, e.batida, e.hashAfd, e.hash});
+    return e;
+}
+
+QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) const
+{
+    QList<EntradaDiario> lista;
+    if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
+        return lista;
+    QStringList condicoes;
+    QVariantList valores;
+    if (de.isValid()) {
+        condicoes << QStringLiteral("Data >= ?");
+        valores << m_banco.dialeto().paraBanco(de, TipoCampo::Data);
+    }
+    if (ate.isValid()) {
+        condicoes << QStringLiteral("Data <= ?");
+        valores << m_banco.dialeto().paraBanco(ate, TipoCampo::Data);
+    }
+    QSqlQuery q = executa(
+        m_banco,
+        QStringLiteral("SELECT Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash "
+                       "FROM DiarioPonto%1 ORDER BY Nsr")
+            .arg(condicoes.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))),
+        valores);
+    while (q.next()) {
+        EntradaDiario e;
+        e.nsr = q.value(0).toString().toLongLong();
+        e.momento = leMomento(q.value(1).toString());
+        e.codigo = q.value(2).toString();
+        e.cic = q.value(3).toString();
+        e.computador = q.value(4).toString();
+        e.batida = q.value(5).toString();
+        e.hashAfd = q.value(6).toString();
+        e.hash = q.value(7).toString();
+        lista << e;
+    }
+    return lista;
+}
+
+DiarioPonto::Verificacao DiarioPonto::verifica() const
+{
+    Verificacao v;
+    if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
+        return v;
+    QSqlQuery q = executa(m_banco, QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
+                                                  "Computador, Batida, HashAfd, Hash FROM "
+                                                  "DiarioPonto ORDER BY Nsr"));
+    QString hashAfdAnterior;
+    QString hashAnterior;
+    qint64 esperado = 1;
+    while (q.next()) {
+        auto quebra = [&](qint64 nsr, const QString &motivo) {
+            v.quebra = nsr;
+            v.motivo = motivo;
+            return v;
+        };
+        const QString textoNsrLido = q.value(0).toString();
+        bool ok = false;
+        const qint64 nsr = textoNsrLido.toLongLong(&ok);
+        if (!ok || textoNsrLido != textoNsr(nsr))
+            return quebra(esperado, QStringLiteral("o registro seguinte ao %1 tem o número "
+                                                   "inválido '%2'")
+                                        .arg(esperado - 1)
+                                        .arg(textoNsrLido));
+        if (nsr != esperado)
+            return quebra(esperado,
+                          nsr > esperado
+                              ? QStringLiteral("o registro %1 não existe (apagado)").arg(esperado)
+                              : QStringLiteral("o número %1 aparece mais de uma vez").arg(nsr));
+        EntradaDiario e;
+        e.nsr = nsr;
+        const QString textoMomentoLido = q.value(1).toString();
+        e.momento = leMomento(textoMomentoLido);
+        e.codigo = q.value(3).toString();
+        e.cic = q.value(4).toString();
+        e.computador = q.value(5).toString();
+        e.batida = q.value(6).toString();
+        e.hashAfd = q.value(7).toString();
+        e.hash = q.value(8).toString();
+        const QDate data = m_banco.dialeto().doBanco(q.value(2), TipoCampo::Data).toDate();
+        if (!e.momento.isValid() || textoMomento(e.momento) != textoMomentoLido ||
+            data != e.momento.date())
+            return quebra(nsr, QStringLiteral("o momento do registro %1 foi alterado").arg(nsr));
+        const QString hashAfd = LeiauteAfd::hashMarcacao(
+            LeiauteAfd::camposMarcacao(nsr, e.momento, e.cic), hashAfdAnterior);
+        if (hashAfd != e.hashAfd || hashDiario(e, hashAnterior) != e.hash)
+            return quebra(nsr, QStringLiteral("o hash do registro %1 não confere (registro "
+                                              "alterado, ou o anterior foi apagado)")
+                                   .arg(nsr));
+        hashAfdAnterior = e.hashAfd;
+        hashAnterior = e.hash;
+        ++esperado;
+        ++v.conferidos;
+    }
+    return v;
+}

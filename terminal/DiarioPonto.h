@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/BancoDados.h"
+#include "terminal/RegraPonto.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// One punch as the journal keeps it.
+struct EntradaDiario
+{
+    qint64 nsr = 0;     // 1, 2, 3 ... per installation, across all stations
+    QDateTime momento;  // the punch's local date and time, with its UTC offset
+    QString codigo;     // the employee's code
+    QString cic;        // the employee's CPF as the employee table holds it
+    QString computador; // the station's computer name
+    QString batida;     // the slot filled ("Entrada1" ...)
+    QString hashAfd;    // the legal file's hash chain (see LeiauteAfd::hashMarcacao)
+    QString hash;       // the journal's own chain, over every field of the row
+};
+
+// The punch journal: every punch the terminal records is appended to it in the punch's own
+// write transaction, with the next number and two SHA-256 chains. The program never
+// updates or deletes its rows; a row edited or removed by hand breaks a chain, and the
+// check below finds the first such row.
+//
+// - HashAfd chains the fields the legal punch file shows for the punch (number, moment,
+//   CPF, collector) exactly as LeiauteAfd writes them, so the file's hash column can be
+//   recomputed from the file alone.
+// - Hash chains every column of the row, HashAfd included, so that the columns the file
+//   does not show (code, station, slot, seconds) are covered too.
+class DiarioPonto
+{
+public:
+    explicit DiarioPonto(BancoDados &banco);
+
+    // Appends one punch. Must run inside the caller's write transaction: the write lock
+    // makes "greatest number plus one" gap-free and unique across stations. A data folder
+    // made before the journal existed gets the journal table here, in the same transaction.
+    EntradaDiario acrescenta(const QDateTime &momento, const QString &codigo, const QString &cic,
+                             const QString &computador, Batida batida);
+
+    // The entries in number order; dates limit by the punch's local date when valid.
+    QList<EntradaDiario> entradas(const QDate &de = {}, const QDate &ate = {}) const;
+
+    struct Verificacao
+    {
+        qint64 conferidos = 0; // entries whose chains held
+        qint64 quebra = 0;     // the first number that does not check; 0 when all do
+        QString motivo;        // why, for the operator
+        bool integro() const { return quebra == 0; }
+    };
+    // Walks the journal from number 1, recomputing both chains.
+    Verificacao verifica() const;
+
+    // The journal's chain over one entry and the previous entry's Hash.
+    static QString hashDiario(const EntradaDiario &entrada, const QString &hashAnterior);
+    // "2026-12-12T08:03:27-03:00" and back.
+    static QString textoMomento(const QDateTime &momento);
+    static QDateTime leMomento(const QString &texto);
+
+private:
+    BancoDados &m_banco;
+};

@@ -1,0 +1,130 @@
+#include "tests/BancoTeste.h"
+
+#include "common/Erro.h"
+#include "data/CriacaoBanco.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const char *const kVariavel = "PONTO_TESTE_PG";
+
+// Runs statements on a connection of its own that lives only for this call.
+void executaComo(const ConexaoServidor &conexao, const QStringList &comandos)
+{
+    static QAtomicInteger<int> contador;
+    const QString nome = QStringLiteral("admin-teste-%1").arg(contador.fetchAndAddRelaxed(1));
+    QString falha;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+        db.setHostName(conexao.servidor);
+        if (conexao.porta > 0)
+            db.setPort(conexao.porta);
+        db.setDatabaseName(conexao.banco);
+        db.setUserName(conexao.usuario);
+        db.setPassword(conexao.senha);
+        db.setConnectOptions(conexao.opcoesLibpq());
+        if (!db.open()) {
+            falha = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            for (const QString &sql : comandos) {
+                if (!q.exec(sql)) {
+                    falha = sql + QStringLiteral(": ") + q.lastError().text();
+                    break;
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (!falha.isEmpty())
+        throw Erro(falha);
+}
+
+} // namespace
+
+void BancoTeste::linhasDeBackend()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << kSqlite;
+    QTest::newRow("postgresql") << kPostgres;
+}
+
+QString BancoTeste::indisponivel(const QString &backend, bool &falhar)
+{
+    falhar = false;
+    if (backend != kPostgres || qEnvironmentVariableIsSet(kVariavel))
+        return {};
+    falhar = qEnvironmentVariable("CI") == QLatin1String("true");
+    return QStringLiteral("PONTO_TESTE_PG não está definida: sem servidor PostgreSQL de teste "
+                          "(./test inicia um)");
+}
+
+BancoTeste::BancoTeste(QString backend) : m_backend(std::move(backend)) {}
+
+BancoTeste::~BancoTeste()
+{
+    try {
+        if (!m_bancoServidor.isEmpty())
+            administra(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_bancoServidor),
+                false);
+        for (const QString &usuario : std::as_const(m_usuarios))
+            administra(QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario), false);
+    } catch (const Erro &e) {
+        qWarning("could not clean the test server up: %s", e.what());
+    }
+}
+
+ConexaoServidor BancoTeste::conexaoAdministrador()
+{
+    return ConexaoServidor::deTexto(qEnvironmentVariable(kVariavel));
+}
+
+ConexaoServidor BancoTeste::conexao()
+{
+    if (!servidor())
+        throw Erro(QStringLiteral("the SQLite backend has no server connection"));
+    if (m_bancoServidor.isEmpty()) {
+        static QAtomicInteger<int> contador;
+        const QString nome = QStringLiteral("ponto_t%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(contador.fetchAndAddRelaxed(1));
+        administra(QStringLiteral("CREATE DATABASE %1").arg(nome), false);
+        m_bancoServidor = nome;
+    }
+    ConexaoServidor c = conexaoAdministrador();
+    c.banco = m_bancoServidor;
+    return c;
+}
+
+void BancoTeste::administra(const QString &sql, bool noBancoDeTeste)
+{
+    executaComo(noBancoDeTeste ? conexao() : conexaoAdministrador(), {sql});
+}
+
+void BancoTeste::criaUsuarioComSenha(const QString &usuario, const QString &senha)
+{
+    m_usuarios << usuario;
+    QString literal = senha;
+    literal.replace(QStringLiteral("'"), QStringLiteral("''"));
+    administra(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE ponto_com_senha")
+                   .arg(usuario, literal),
+               false);
+    administra(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(usuario));
+    administra(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(usuario));
+}
+
+void BancoTeste::criaPasta(const QString &pasta, const std::function<void(BancoDados &)> &preenche)
+{
+    if (servidor())
+        CriacaoBanco::criaPastaServidor(pasta, conexao(), preenche);
+    else
+        CriacaoBanco::criaPastaSqlite(pasta, preenche);
+}

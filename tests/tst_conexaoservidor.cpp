@@ -1,0 +1,230 @@
+#include "common/Erro.h"
+#include "data/BancoDados.h"
+#include "data/ConexaoServidor.h"
+#include "data/CriacaoBanco.h"
+#include "data/SenhaTabelas.h"
+#include "data/Tabela.h"
+#include "tests/BancoTeste.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString falhaDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Erro &e) {
+        return e.mensagem();
+    }
+    return {};
+}
+
+QByteArray leBytes(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+// servidor|porta|banco|usuario|senha|opcoes
+QString resumo(const ConexaoServidor &c)
+{
+    return QStringList{c.servidor, QString::number(c.porta), c.banco, c.usuario,
+                       c.senha,    c.opcoesLibpq()}
+        .join(u'|');
+}
+
+} // namespace
+
+// The connection that sends a data folder to a PostgreSQL server: the text given to
+// ponto-admin, the file in the folder, and opening the server through it.
+class TstConexaoServidor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("palavras-chave") << "host=/tmp/pg port=5499 dbname=ponto user=ana"
+                                        << "/tmp/pg|5499|ponto|ana||";
+        QTest::newRow("aspas, escapes e brancos em volta do =")
+            << "dbname = 'meu banco' password='a b\\'c\\\\' sslmode=require"
+            << "|0|meu banco||a b'c\\|sslmode=require";
+        QTest::newRow("opções voltam citadas") << "dbname=p options='-c x=1'"
+                                               << "|0|p|||options='-c x=1'";
+        QTest::newRow("URI") << "postgresql://ana:s%40nha@db.empresa:6543/ponto?sslmode=require"
+                             << "db.empresa|6543|ponto|ana|s@nha|sslmode=require";
+        QTest::newRow("URI com pasta do socket") << "postgres://%2Fvar%2Frun%2Fpostgresql/ponto"
+                                                 << "/var/run/postgresql|0|ponto|||";
+        QTest::newRow("URI IPv6") << "postgresql://[::1]:5433/ponto"
+                                  << "::1|5433|ponto|||";
+    }
+    void deTexto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        QCOMPARE(resumo(ConexaoServidor::deTexto(texto)), esperado);
+    }
+
+    void textoRecusado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem banco") << "host=x user=y"
+                                   << "O texto de conexão não informa o banco de dados (dbname)";
+        QTest::newRow("sem =") << "dbname"
+                               << "Texto de conexão inválido: falta \"=\" depois de \"dbname\"";
+        QTest::newRow("aspas sem fim") << "dbname='x"
+                                       << "Texto de conexão inválido: aspas sem fim no valor de "
+                                          "dbname";
+        QTest::newRow("porta") << "dbname=x port=70000"
+                               << "Porta inválida em texto de conexão: '70000'";
+    }
+    void textoRecusado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, mensagem);
+        QCOMPARE(falhaDe([&] { ConexaoServidor::deTexto(texto); }), mensagem);
+    }
+
+    // The password is kept enciphered at rest and comes back whole; a file that is not
+    // usable says which file and why.
+    void arquivo()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(ConexaoServidor::kArquivo);
+        ConexaoServidor c = ConexaoServidor::deTexto(
+            "host=db port=5432 dbname=ponto user=ana password='Senh@ çá 1' sslmode=require");
+        c.gravaArquivo(caminho);
+        const QByteArray bytes = leBytes(caminho);
+        QVERIFY(!bytes.contains("Senh@"));
+        QVERIFY(bytes.contains("[PostgreSQL]\n"));
+        QVERIFY(bytes.contains("\nOpcoes=sslmode=require\n"));
+        QCOMPARE(resumo(ConexaoServidor::leArquivo(caminho)), resumo(c));
+
+        // No password: the key is left out, and libpq's password file serves.
+        c.senha.clear();
+        c.gravaArquivo(caminho);
+        QVERIFY(!leBytes(caminho).contains("Senha="));
+        QCOMPARE(ConexaoServidor::leArquivo(caminho).senha, QString());
+
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[postgresql]\nbanco=ponto\nsenha=XYZ\n");
+        f.close();
+        QCOMPARE(falhaDe([&] { ConexaoServidor::leArquivo(caminho); }),
+                 QStringLiteral("A senha do arquivo de conexão %1 não pôde ser lida: Erro "
+                                "decriptografando, texto com problemas")
+                     .arg(caminho));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[PostgreSQL]\nServidor=db\n");
+        f.close();
+        QCOMPARE(falhaDe([&] { ConexaoServidor::leArquivo(caminho); }),
+                 QStringLiteral("O arquivo de conexão %1 não informa o banco de dados (Banco)")
+                     .arg(caminho));
+
+        // A password the cipher's code page cannot hold is refused, not stored garbled.
+        c.senha = QStringLiteral("senha→");
+        QVERIFY(!falhaDe([&] { c.gravaArquivo(caminho); }).isEmpty());
+    }
+
+    // A user that must give a password reaches the server through the folder's file; a
+    // wrong password, or none, is refused with the server's reason. The server's password
+    // file serves as well.
+    void senhaNoServidor()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath(QStringLiteral("dados"));
+        teste.criaPasta(pasta);
+        const QString usuario =
+            QStringLiteral("ponto_senha_%1").arg(QCoreApplication::applicationPid());
+        teste.criaUsuarioComSenha(usuario, QStringLiteral("s3 'cr3t"));
+
+        ConexaoServidor c = teste.conexao();
+        c.usuario = usuario;
+        c.senha = QStringLiteral("s3 'cr3t");
+        QFile::remove(pasta + u'/' + ConexaoServidor::kArquivo);
+        c.gravaArquivo(pasta + u'/' + ConexaoServidor::kArquivo);
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados banco(sessao);
+        banco.abrePasta(pasta);
+        QCOMPARE(banco.dialeto().nomeDriverQt(), QStringLiteral("QPSQL"));
+        Tabela funcionar(banco, QStringLiteral("Funcionar"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        banco.fecha();
+
+        c.senha = QStringLiteral("errada");
+        c.gravaArquivo(pasta + u'/' + ConexaoServidor::kArquivo);
+        const QString falha = falhaDe([&] { banco.abrePasta(pasta); });
+        QVERIFY2(falha.startsWith(QStringLiteral("Não foi possível abrir o ") + c.descricao()) &&
+                     falha.contains(usuario),
+                 qPrintable(falha));
+        QVERIFY(!banco.conectado());
+
+        // Without a password in the file, libpq reads the password file the options name.
+        const QString senhas = dir.filePath(QStringLiteral("pgpass"));
+        QFile arquivoSenhas(senhas);
+        QVERIFY(arquivoSenhas.open(QIODevice::WriteOnly));
+        arquivoSenhas.write(QStringLiteral("*:*:*:%1:s3 'cr3t\n").arg(usuario).toUtf8());
+        arquivoSenhas.close();
+        QFile::setPermissions(senhas, QFile::ReadOwner | QFile::WriteOwner);
+        c.senha.clear();
+        c.opcoes = {{QStringLiteral("passfile"), senhas}};
+        c.gravaArquivo(pasta + u'/' + ConexaoServidor::kArquivo);
+        QCOMPARE(falhaDe([&] { banco.abrePasta(pasta); }), QString());
+    }
+
+    // The connection file sends the folder to the server even when an embedded database is
+    // still there (an installation moved to a server).
+    void arquivoDeConexaoVence()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        CriacaoBanco::criaPastaSqlite(dir.path());
+        teste.conexao().gravaArquivo(dir.filePath(ConexaoServidor::kArquivo));
+        Sessao sessao;
+        BancoDados banco(sessao);
+        // The server's database has no tables yet: opening works, the tables do not.
+        banco.abrePasta(dir.path());
+        QCOMPARE(banco.dialeto().nomeDriverQt(), QStringLiteral("QPSQL"));
+        QVERIFY(!banco.dialeto().tabelaExiste(banco.conexao(), QStringLiteral("Funcionar")));
+    }
+
+    // A creation that fails half-way leaves neither tables on the server nor a file in the
+    // folder, so it can simply be run again.
+    void criacaoQueFalhaNaoDeixaNada()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        const QString falha = falhaDe([&] {
+            CriacaoBanco::criaPastaServidor(dir.path(), teste.conexao(), [](BancoDados &b) {
+                QSqlQuery q(b.conexao());
+                q.exec(QStringLiteral("INSERT INTO Funcionar (Codigo) VALUES ('1')"));
+                throw Erro(QStringLiteral("falhou no meio"));
+            });
+        });
+        QCOMPARE(falha, QStringLiteral("falhou no meio"));
+        QVERIFY(!QFile::exists(dir.filePath(ConexaoServidor::kArquivo)));
+        BancoDados banco;
+        banco.abreServidor(teste.conexao());
+        for (const QString &tabela : {QStringLiteral("Funcionar"), QStringLiteral("Protecao")})
+            QVERIFY(!banco.dialeto().tabelaExiste(banco.conexao(), tabela));
+        banco.fecha();
+        CriacaoBanco::criaPastaServidor(dir.path(), teste.conexao());
+        QVERIFY(QFile::exists(dir.filePath(ConexaoServidor::kArquivo)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConexaoServidor)
+#include "tst_conexaoservidor.moc"

@@ -1,0 +1,185 @@
+#include "data/BancoDados.h"
+#include "data/SenhaTabelas.h"
+#include "terminal/DiarioPonto.h"
+#include "terminal/RegistroPonto.h"
+#include "tools/PontoAdmin.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Resultado
+{
+    int codigo;
+    QString saida;
+    QString erros;
+};
+
+Resultado admin(const QStringList &args)
+{
+    QString saida;
+    QString erros;
+    QTextStream s(&saida);
+    QTextStream e(&erros);
+    const int codigo = PontoAdmin::executa(args, s, e);
+    s.flush();
+    e.flush();
+    return {codigo, saida, erros};
+}
+
+// One punch station: its own session and connection to the shared folder.
+struct Estacao
+{
+    Sessao sessao;
+    BancoDados banco{sessao};
+    std::unique_ptr<RegistroPonto> registro;
+
+    explicit Estacao(const QString &pasta)
+    {
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        banco.abrePasta(pasta);
+        registro = std::make_unique<RegistroPonto>(banco);
+    }
+    ~Estacao() { registro->fecha(); }
+    void bate(const QString &codigo, const QString &cic, const QTime &hora)
+    {
+        registro->registra({codigo, QStringLiteral("NOME"), QStringLiteral("001"), cic},
+                           QDateTime(QDate(2024, 5, 6), hora));
+    }
+};
+
+} // namespace
+
+// The punch journal: numbering across stations, the chains, and the check that finds a row
+// edited or removed outside the program.
+class TstDiario : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pasta;
+
+    QString arquivoBanco() const { return m_pasta + QStringLiteral("/BancoDados.sqlite"); }
+
+    // The sqlite3 shell, as someone tampering with the folder would use it.
+    void sqlite3(const QString &sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {arquivoBanco(), sql});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    }
+
+    QList<QStringList> linhas(const QString &sql)
+    {
+        Estacao e(m_pasta);
+        QSqlQuery q(e.banco.conexao());
+        if (!q.exec(sql))
+            qWarning() << q.lastError().text();
+        QList<QStringList> resultado;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << q.value(i).toString();
+            resultado << c;
+        }
+        return resultado;
+    }
+
+    // Punches of two stations, interleaved.
+    void batidasEmDuasEstacoes()
+    {
+        Estacao a(m_pasta);
+        Estacao b(m_pasta);
+        a.bate(QStringLiteral("000001"), QStringLiteral("52998224725"), QTime(8, 0, 12));
+        b.bate(QStringLiteral("000002"), QString(), QTime(8, 1, 40));
+        b.bate(QStringLiteral("000001"), QStringLiteral("52998224725"), QTime(12, 0));
+        a.bate(QStringLiteral("000002"), QString(), QTime(12, 2, 5));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QFAIL("the sqlite3 shell is missing (scripts/dependencias.sh installs it)");
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_pasta = m_dir->filePath(QStringLiteral("dados"));
+        QCOMPARE(admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")}).codigo, 0);
+    }
+
+    void numeraSemLacunasEntreEstacoes()
+    {
+        batidasEmDuasEstacoes();
+        QCOMPARE(
+            linhas(QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, Batida FROM "
+                                  "DiarioPonto ORDER BY Registro")),
+            (QList<QStringList>{
+                {"000000001", "2024-05-06T08:00:12-03:00", "2024-05-06", "000001", "52998224725",
+                 "Entrada1"},
+                {"000000002", "2024-05-06T08:01:40-03:00", "2024-05-06", "000002", "", "Entrada1"},
+                {"000000003", "2024-05-06T12:00:00-03:00", "2024-05-06", "000001", "52998224725",
+                 "Saida1"},
+                {"000000004", "2024-05-06T12:02:05-03:00", "2024-05-06", "000002", "", "Saida1"}}));
+        const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        QCOMPARE(r.codigo, 0);
+        QVERIFY2(r.saida.startsWith(QStringLiteral("4 registro(s)")), qPrintable(r.saida));
+    }
+
+    void pastaSemDiario()
+    {
+        // A folder made before the journal existed: the first punch creates it.
+        sqlite3(QStringLiteral("DROP TABLE DiarioPonto"));
+        Estacao a(m_pasta);
+        a.bate(QStringLiteral("000003"), QString(), QTime(9, 0));
+        QCOMPARE(linhas(QStringLiteral("SELECT Nsr, Batida FROM DiarioPonto")),
+                 (QList<QStringList>{{"000000001", "Entrada1"}}));
+    }
+
+    void verificarNomeiaOQueMudou_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("CPF editado") << "UPDATE DiarioPonto SET Cic = '11144477735' WHERE Nsr = "
+                                        "'000000002'"
+                                     << "registro 2: o hash";
+        QTest::newRow("estação editada")
+            << "UPDATE DiarioPonto SET Computador = 'OUTRA' WHERE Nsr = '000000003'"
+            << "registro 3: o hash";
+        QTest::newRow("segundos editados")
+            << "UPDATE DiarioPonto SET Momento = '2024-05-06T12:00:59-03:00' WHERE Nsr = "
+               "'000000003'"
+            << "registro 3: o hash";
+        QTest::newRow("data editada")
+            << "UPDATE DiarioPonto SET Data = '2024-05-07' WHERE Nsr = '000000001'"
+            << "registro 1: o momento";
+        QTest::newRow("linha apagada") << "DELETE FROM DiarioPonto WHERE Nsr = '000000002'"
+                                       << "registro 2: o registro 2 não existe";
+        QTest::newRow("hash trocado")
+            << "UPDATE DiarioPonto SET Hash = (SELECT Hash FROM DiarioPonto WHERE Nsr = "
+               "'000000003') WHERE Nsr = '000000004'"
+            << "registro 4: o hash";
+    }
+    void verificarNomeiaOQueMudou()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, esperado);
+        batidasEmDuasEstacoes();
+        sqlite3(sql);
+        const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
+    }
+};
+
+QTEST_MAIN(TstDiario)
+#include "tst_diario.moc"

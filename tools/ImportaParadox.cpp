@@ -1,0 +1,285 @@
+#include "tools/ImportaParadox.h"
+
+#include "common/Erro.h"
+#include "data/BancoDados.h"
+#include "data/CriacaoBanco.h"
+#include "data/ErroBanco.h"
+#include "data/Esquema.h"
+#include "data/SenhaTabelas.h"
+#include "tools/ConverteValor.h"
+#include "tools/LeitorParadox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <memory>
+
+namespace ImportaParadox {
+
+QString Problema::texto() const
+{
+    if (coluna.isEmpty())
+        return QStringLiteral("%1, registro %2: %3").arg(tabela).arg(registro).arg(motivo);
+    return QStringLiteral("%1, registro %2, coluna %3, valor '%4': %5")
+        .arg(tabela)
+        .arg(registro)
+        .arg(coluna, valor, motivo);
+}
+
+namespace {
+
+// A file of the folder by name, whatever the letter case of either; empty when absent.
+QString achaArquivo(const QDir &pasta, const QString &nome)
+{
+    const QStringList arquivos = pasta.entryList(QDir::Files);
+    for (const QString &arquivo : arquivos) {
+        if (arquivo.compare(nome, Qt::CaseInsensitive) == 0)
+            return pasta.filePath(arquivo);
+    }
+    return {};
+}
+
+// One old table read and converted, ready to be written.
+struct TabelaConvertida
+{
+    const DefTabela *def = nullptr;
+    QList<const DefCampo *> colunas; // the target columns the rows carry, in order
+    QList<QVariantList> linhas;
+    QList<int> registros; // the record number (from 1) of each row, for messages
+};
+
+// The day-record number as the terminal keeps it: ten digits with leading zeros.
+QVariant numeroDoDia(const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return {};
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,10}$"));
+    const QString texto =
+        valor.typeId() == QMetaType::QString
+            ? valor.toString().trimmed()
+            : ConverteValor::paraCampo({QString(), TipoCampo::Alfa, 10}, valor).toString();
+    if (!digitos.match(texto).hasMatch())
+        throw Erro(QStringLiteral("o número do registro do dia deve ter até 10 algarismos"));
+    return texto.rightJustified(10, QLatin1Char('0'));
+}
+
+TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
+                          Contagem &contagem)
+{
+    TabelaConvertida t;
+    t.def = &def;
+    QList<int> origem;
+    for (const DefCampo &campo : def.campos) {
+        const int indice = leitor.indice(campo.nome);
+        if (indice >= 0) {
+            t.colunas << &campo;
+            origem << indice;
+        } else if (campo.nome != def.chave) {
+            relatorio.avisos << QStringLiteral("%1: o arquivo antigo não tem a coluna %2; ela "
+                                               "fica vazia")
+                                    .arg(def.nome, campo.nome);
+        }
+    }
+    for (const LeitorParadox::Campo &campo : leitor.campos()) {
+        if (!def.campo(campo.nome))
+            relatorio.avisos << QStringLiteral("%1: a coluna %2 (%3) do arquivo antigo não existe "
+                                               "no banco novo e não foi copiada")
+                                    .arg(def.nome, campo.nome, LeitorParadox::descricaoTipo(campo));
+    }
+
+    // Keys the new table keeps unique: a repeated one cannot be written.
+    QHash<QString, int> chaves;
+    const QString campoUnico = def.campoIndice;
+    contagem.lidos = leitor.registros();
+    for (int r = 0; r < leitor.registros(); ++r) {
+        const int numero = r + 1;
+        QList<Problema> problemas;
+        QVariantList linha;
+        QList<QVariant> valores;
+        try {
+            valores = leitor.registro(r);
+        } catch (const Erro &e) {
+            problemas << Problema{def.nome, numero, QString(), QString(), e.mensagem()};
+        }
+        for (int c = 0; c < t.colunas.size() && problemas.isEmpty(); ++c) {
+            const DefCampo &campo = *t.colunas.at(c);
+            const QVariant &valor = valores.at(origem.at(c));
+            try {
+                if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
+                    linha << numeroDoDia(valor);
+                else
+                    linha << ConverteValor::paraCampo(campo, valor);
+            } catch (const Erro &e) {
+                problemas << Problema{def.nome, numero, campo.nome, ConverteValor::descricao(valor),
+                                      e.mensagem()};
+            }
+        }
+        if (problemas.isEmpty() && !campoUnico.isEmpty()) {
+            const int c = t.colunas.indexOf(def.campo(campoUnico));
+            if (c >= 0 && !linha.at(c).isNull()) {
+                const QString chave = linha.at(c).toString();
+                if (chaves.contains(chave))
+                    problemas << Problema{def.nome, numero, campoUnico, chave,
+                                          QStringLiteral("repetido; o registro %1 já tem este "
+                                                         "valor")
+                                              .arg(chaves.value(chave))};
+                else
+                    chaves.insert(chave, numero);
+            }
+        }
+        if (!problemas.isEmpty()) {
+            relatorio.problemas << problemas;
+            ++contagem.recusados;
+            continue;
+        }
+        t.linhas << linha;
+        t.registros << numero;
+    }
+    contagem.gravados = int(t.linhas.size());
+    return t;
+}
+
+QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(banco.conexao());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw erroDeBanco(q.lastError());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    return q;
+}
+
+void grava(BancoDados &banco, const TabelaConvertida &t)
+{
+    if (t.colunas.isEmpty())
+        return;
+    QStringList nomes;
+    for (const DefCampo *c : t.colunas)
+        nomes << c->nome;
+    QSqlQuery q(banco.conexao());
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(t.def->nome, nomes.join(QStringLiteral(", ")),
+                     QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
+        throw erroDeBanco(q.lastError());
+    for (int i = 0; i < t.linhas.size(); ++i) {
+        const QVariantList &linha = t.linhas.at(i);
+        for (int c = 0; c < linha.size(); ++c) {
+            const QVariant &v = linha.at(c);
+            const TipoCampo tipo = t.colunas.at(c)->tipo;
+            // A null picture must still travel as bytes for the server's BYTEA column.
+            q.addBindValue(v.isNull() && tipo == TipoCampo::Grafico
+                               ? QVariant(QMetaType(QMetaType::QByteArray))
+                               : banco.dialeto().paraBanco(v, tipo));
+        }
+        if (!q.exec())
+            throw Erro(QStringLiteral("%1, registro %2: %3")
+                           .arg(t.def->nome)
+                           .arg(t.registros.at(i))
+                           .arg(erroDeBanco(q.lastError()).mensagem()));
+    }
+    // Row keys copied from the old table: the server's counter must go on after them
+    // (SQLite's does by itself).
+    if (banco.dialeto().nomeDriverQt() == QLatin1String("QPSQL") &&
+        t.colunas.contains(t.def->campo(t.def->chave)))
+        executa(banco,
+                QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                               "(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
+                    .arg(t.def->chave, t.def->nome),
+                {t.def->nome.toLower(), t.def->chave.toLower()});
+}
+
+} // namespace
+
+Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
+{
+    const QDir dir(origem);
+    if (origem.isEmpty() || !dir.exists())
+        throw Erro(QStringLiteral("A pasta %1 não existe").arg(QDir::toNativeSeparators(origem)));
+
+    const QString senha = opcoes.senha.isEmpty() ? SenhaTabelas::senha() : opcoes.senha;
+    Relatorio relatorio;
+    QList<TabelaConvertida> tabelas;
+    for (const DefTabela *def : Esquema::tabelas()) {
+        const QString arquivo = achaArquivo(dir, def->nome + QStringLiteral(".db"));
+        if (arquivo.isEmpty())
+            throw Erro(QStringLiteral("A pasta %1 não tem a tabela %2.DB")
+                           .arg(QDir::toNativeSeparators(origem), def->nome));
+        const LeitorParadox leitor(arquivo, achaArquivo(dir, def->nome + QStringLiteral(".mb")));
+        if (leitor.protegida() && !leitor.senhaConfere(senha))
+            throw Erro(QStringLiteral("A tabela %1 é protegida por %2; informe a senha dela com "
+                                      "--senha")
+                           .arg(QFileInfo(arquivo).fileName(),
+                                opcoes.senha.isEmpty()
+                                    ? QStringLiteral("uma senha que não é a do sistema")
+                                    : QStringLiteral("outra senha")));
+        Contagem contagem;
+        contagem.tabela = def->nome;
+        tabelas << converte(leitor, *def, relatorio, contagem);
+        relatorio.tabelas << contagem;
+    }
+
+    // Repeated day-record numbers are kept as they are; the new table then indexes the
+    // number without uniqueness, and the terminal's numbers go on after the greatest.
+    const TabelaConvertida &dias = tabelas.last();
+    const int colunaNumero =
+        dias.colunas.indexOf(Esquema::epontos().campo(QStringLiteral("Numero")));
+    QHash<QString, QList<int>> porNumero;
+    QString maior;
+    if (colunaNumero >= 0) {
+        for (int i = 0; i < dias.linhas.size(); ++i) {
+            const QString numero = dias.linhas.at(i).at(colunaNumero).toString();
+            if (numero.isEmpty())
+                continue;
+            porNumero[numero] << dias.registros.at(i);
+            maior = std::max(maior, numero);
+        }
+    }
+    QStringList repetidos = porNumero.keys();
+    repetidos.erase(std::remove_if(repetidos.begin(), repetidos.end(),
+                                   [&](const QString &n) { return porNumero.value(n).size() < 2; }),
+                    repetidos.end());
+    repetidos.sort();
+    for (const QString &numero : std::as_const(repetidos)) {
+        QStringList registros;
+        for (int r : porNumero.value(numero))
+            registros << QString::number(r);
+        relatorio.avisos << QStringLiteral("EPontos: o número %1 aparece nos registros %2; foi "
+                                           "mantido como está")
+                                .arg(numero, registros.join(QStringLiteral(", ")));
+    }
+    if (!maior.isEmpty())
+        relatorio.avisos << QStringLiteral("EPontos: o maior número é %1; os novos registros do "
+                                           "dia continuam a partir dele")
+                                .arg(maior);
+
+    if (!relatorio.problemas.isEmpty() && !opcoes.ignorarErros)
+        return relatorio;
+
+    const auto preenche = [&](BancoDados &banco) {
+        if (!repetidos.isEmpty()) {
+            for (const DefIndice &indice : Esquema::epontos().indices) {
+                if (indice.unico && indice.campos == QStringList{QStringLiteral("Numero")}) {
+                    executa(banco, QStringLiteral("DROP INDEX %1").arg(indice.nome));
+                    executa(banco, QStringLiteral("CREATE INDEX %1 ON %2 (Numero)")
+                                       .arg(indice.nome, Esquema::epontos().nome));
+                }
+            }
+        }
+        for (const TabelaConvertida &t : std::as_const(tabelas))
+            grava(banco, t);
+    };
+    if (opcoes.servidor)
+        CriacaoBanco::criaPastaServidor(pasta, *opcoes.servidor, preenche);
+    else
+        CriacaoBanco::criaPastaSqlite(pasta, preenche);
+    relatorio.concluida = true;
+    return relatorio;
+}
+
+} // namespace ImportaParadox
