@@ -2,7 +2,7 @@
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"
 #include "terminal/RegistroPonto.h"
-#include "tools/PontoAdmin.h"
+#include "tests/ExecutaAdmin.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -11,24 +11,7 @@
 
 namespace {
 
-struct Resultado
-{
-    int codigo;
-    QString saida;
-    QString erros;
-};
-
-Resultado admin(const QStringList &args)
-{
-    QString saida;
-    QString erros;
-    QTextStream s(&saida);
-    QTextStream e(&erros);
-    const int codigo = PontoAdmin::executa(args, s, e);
-    s.flush();
-    e.flush();
-    return {codigo, saida, erros};
-}
+using Resultado = ResultadoAdmin;
 
 const QString kAna = QStringLiteral("52998224725");
 const QString kBruno = QStringLiteral("11144477735");

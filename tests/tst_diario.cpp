@@ -2,7 +2,7 @@
 #include "data/SenhaTabelas.h"
 #include "terminal/DiarioPonto.h"
 #include "terminal/RegistroPonto.h"
-#include "tools/PontoAdmin.h"
+#include "tests/ExecutaAdmin.h"
 
 #include <QProcess>
 #include <QSqlError>
@@ -14,24 +14,7 @@
 
 namespace {
 
-struct Resultado
-{
-    int codigo;
-    QString saida;
-    QString erros;
-};
-
-Resultado admin(const QStringList &args)
-{
-    QString saida;
-    QString erros;
-    QTextStream s(&saida);
-    QTextStream e(&erros);
-    const int codigo = PontoAdmin::executa(args, s, e);
-    s.flush();
-    e.flush();
-    return {codigo, saida, erros};
-}
+using Resultado = ResultadoAdmin;
 
 // One punch station: its own session and connection to the shared folder.
 struct Estacao

@@ -5,7 +5,7 @@
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
 #include "terminal/RegistroPonto.h"
-#include "tools/PontoAdmin.h"
+#include "tests/ExecutaAdmin.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -22,24 +22,7 @@ extern "C" {
 
 namespace {
 
-struct Resultado
-{
-    int codigo;
-    QString saida;
-    QString erros;
-};
-
-Resultado admin(const QStringList &args)
-{
-    QString saida;
-    QString erros;
-    QTextStream s(&saida);
-    QTextStream e(&erros);
-    const int codigo = PontoAdmin::executa(args, s, e);
-    s.flush();
-    e.flush();
-    return {codigo, saida, erros};
-}
+using Resultado = ResultadoAdmin;
 
 // A picture as PNG bytes; `ruido` makes it large (it then needs blocks of its own in the
 // blob file), a 1x1 picture is small enough to live in the record itself.

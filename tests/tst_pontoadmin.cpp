@@ -4,7 +4,7 @@
 #include "data/SenhaTabelas.h"
 #include "terminal/DiarioPonto.h"
 #include "tests/BancoTeste.h"
-#include "tools/PontoAdmin.h"
+#include "tests/ExecutaAdmin.h"
 
 #include <QImage>
 #include <QSqlError>
@@ -15,24 +15,7 @@
 
 namespace {
 
-struct Resultado
-{
-    int codigo;
-    QString saida;
-    QString erros;
-};
-
-Resultado admin(const QStringList &args)
-{
-    QString saida;
-    QString erros;
-    QTextStream s(&saida);
-    QTextStream e(&erros);
-    const int codigo = PontoAdmin::executa(args, s, e);
-    s.flush();
-    e.flush();
-    return {codigo, saida, erros};
-}
+using Resultado = ResultadoAdmin;
 
 } // namespace
 
