@@ -11,6 +11,7 @@
 #include "tools/ExportaAfd.h"
 #include "tools/ImportaFuncionarios.h"
 #include "tools/ImportaParadox.h"
+#include "tools/LinhaDeComando.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,77 +33,18 @@ const QString kUso = QStringLiteral(
 
 namespace {
 
-struct ErroUso
+// A date option the command cannot do without.
+QDate exigeData(const Argumentos &a, const QString &opcao)
 {
-    QString mensagem;
-};
-
-// The words of a command line: `posicionais` free words first, then options.
-struct Argumentos
-{
-    QStringList livres;
-    QMap<QString, QString> opcoes;
-    QStringList marcas;
-
-    bool tem(const QString &nome) const { return opcoes.contains(nome) || marcas.contains(nome); }
-    QString opcao(const QString &nome) const { return opcoes.value(nome); }
-};
-
-Argumentos leArgumentos(const QStringList &args, int posicionais, const QStringList &comValor,
-                        const QStringList &marcas, bool maisLivres = false)
-{
-    Argumentos a;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (comValor.contains(arg)) {
-            if (i + 1 >= args.size())
-                throw ErroUso{QStringLiteral("a opção %1 precisa de um valor").arg(arg)};
-            if (a.opcoes.contains(arg))
-                throw ErroUso{QStringLiteral("a opção %1 foi dada duas vezes").arg(arg)};
-            a.opcoes.insert(arg, args.at(++i));
-        } else if (marcas.contains(arg)) {
-            a.marcas << arg;
-        } else if (!arg.startsWith(QLatin1String("--")) &&
-                   (maisLivres || a.livres.size() < posicionais)) {
-            a.livres << arg;
-        } else {
-            throw ErroUso{QStringLiteral("argumento desconhecido: %1").arg(arg)};
-        }
-    }
-    if (a.livres.size() < posicionais)
-        throw ErroUso{QStringLiteral("faltam argumentos")};
-    return a;
+    a.exige(opcao);
+    return leData(a, opcao);
 }
-
-QDate leData(const Argumentos &a, const QString &opcao)
-{
-    if (!a.tem(opcao))
-        throw ErroUso{QStringLiteral("falta a opção %1").arg(opcao)};
-    const QDate data = QDate::fromString(a.opcao(opcao), QStringLiteral("yyyy-MM-dd"));
-    if (!data.isValid())
-        throw ErroUso{
-            QStringLiteral("%1 espera uma data AAAA-MM-DD: %2").arg(opcao, a.opcao(opcao))};
-    return data;
-}
-
-// An existing data folder, opened with the built-in table password in the session.
-struct Pasta
-{
-    Sessao sessao;
-    BancoDados banco{sessao};
-
-    explicit Pasta(const QString &pasta)
-    {
-        sessao.adicionaSenha(SenhaTabelas::senha());
-        banco.abrePasta(pasta);
-    }
-};
 
 int importarParadox(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
-    const Argumentos a =
-        leArgumentos(args, 2, {QStringLiteral("--senha"), QStringLiteral("--postgresql")},
-                     {QStringLiteral("--ignorar-erros")});
+    const Argumentos a = leArgumentos(args, {QStringLiteral("ORIGEM"), QStringLiteral("PASTA")},
+                                      {QStringLiteral("--senha"), QStringLiteral("--postgresql")},
+                                      {QStringLiteral("--ignorar-erros")});
     ImportaParadox::Opcoes opcoes;
     opcoes.senha = a.opcao(QStringLiteral("--senha"));
     opcoes.ignorarErros = a.tem(QStringLiteral("--ignorar-erros"));
@@ -135,7 +77,9 @@ int importarParadox(const QStringList &args, QTextStream &saida, QTextStream &er
 
 int importarFuncionarios(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
-    const Argumentos a = leArgumentos(args, 2, {QStringLiteral("--fotos")}, {});
+    const Argumentos a =
+        leArgumentos(args, {QStringLiteral("PASTA"), QStringLiteral("ARQUIVO.csv")},
+                     {QStringLiteral("--fotos")}, {});
     Pasta pasta(a.livres.at(0));
     ImportaFuncionarios importacao(a.livres.at(1), a.opcao(QStringLiteral("--fotos")));
     const ImportaFuncionarios::Resultado r = importacao.executa(pasta.banco);
@@ -152,7 +96,7 @@ int importarFuncionarios(const QStringList &args, QTextStream &saida, QTextStrea
 
 int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
-    const Argumentos a = leArgumentos(args, 1, {}, {});
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")}, {}, {});
     Pasta pasta(a.livres.at(0));
     const DiarioPonto::Verificacao v = DiarioPonto(pasta.banco).verifica();
     if (!v.integro()) {
@@ -183,7 +127,7 @@ QPair<QString, QString> documento(const QString &campo, const QString &valor)
 
 int empresa(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, 1, {}, {}, true);
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")}, {}, {}, true);
     const DefTabela &def = Esquema::empresa();
     QList<QPair<QString, QVariant>> novos;
     for (const QString &par : a.livres.mid(1)) {
@@ -273,11 +217,12 @@ int empresa(const QStringList &args, QTextStream &saida)
 
 int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
-    const Argumentos a = leArgumentos(
-        args, 1, {QStringLiteral("--de"), QStringLiteral("--ate"), QStringLiteral("--saida")},
-        {QStringLiteral("--omitir-sem-cpf")});
-    const QDate de = leData(a, QStringLiteral("--de"));
-    const QDate ate = leData(a, QStringLiteral("--ate"));
+    const Argumentos a =
+        leArgumentos(args, {QStringLiteral("PASTA")},
+                     {QStringLiteral("--de"), QStringLiteral("--ate"), QStringLiteral("--saida")},
+                     {QStringLiteral("--omitir-sem-cpf")});
+    const QDate de = exigeData(a, QStringLiteral("--de"));
+    const QDate ate = exigeData(a, QStringLiteral("--ate"));
     if (de > ate)
         throw ErroUso{QStringLiteral("--de é posterior a --ate")};
     Pasta pasta(a.livres.at(0));

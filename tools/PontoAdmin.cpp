@@ -11,6 +11,7 @@
 #include "data/Tabela.h"
 #include "tools/ComandosLegado.h"
 #include "tools/FotosDemo.h"
+#include "tools/LinhaDeComando.h"
 
 #include <QDate>
 #include <QDir>
@@ -35,72 +36,6 @@ const QString kUso =
                    "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
                    "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]\n"
                    "     ponto-admin migrar PASTA --postgresql CONEXAO");
-
-// A usage error: the command line itself is wrong (exit code 2).
-struct ErroUso
-{
-    QString mensagem;
-};
-
-// The command line after the command word and the folder: options with values, flags and
-// free words, checked against what the command accepts.
-struct Argumentos
-{
-    QString pasta;
-    QMap<QString, QString> opcoes;
-    QStringList marcas;
-    QStringList livres;
-
-    QString opcao(const QString &nome) const { return opcoes.value(nome); }
-    bool tem(const QString &nome) const { return opcoes.contains(nome) || marcas.contains(nome); }
-    QString exige(const QString &nome) const
-    {
-        if (!opcoes.contains(nome))
-            throw ErroUso{QStringLiteral("falta a opção %1").arg(nome)};
-        return opcoes.value(nome);
-    }
-};
-
-Argumentos leArgumentos(const QStringList &args, const QStringList &comValor,
-                        const QStringList &marcas, bool aceitaLivres)
-{
-    if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
-        throw ErroUso{QStringLiteral("falta a PASTA")};
-    Argumentos a;
-    a.pasta = args.first();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (comValor.contains(arg)) {
-            if (i + 1 >= args.size())
-                throw ErroUso{QStringLiteral("a opção %1 precisa de um valor").arg(arg)};
-            if (a.opcoes.contains(arg))
-                throw ErroUso{QStringLiteral("a opção %1 foi dada duas vezes").arg(arg)};
-            a.opcoes.insert(arg, args.at(++i));
-        } else if (marcas.contains(arg)) {
-            a.marcas << arg;
-        } else if (aceitaLivres && !arg.startsWith(QLatin1String("--"))) {
-            a.livres << arg;
-        } else {
-            throw ErroUso{QStringLiteral("argumento desconhecido: %1").arg(arg)};
-        }
-    }
-    return a;
-}
-
-// Opens an existing data folder with the session holding the built-in table password, and
-// checks the table a command is about to use.
-struct Pasta
-{
-    Sessao sessao;
-    BancoDados banco{sessao};
-
-    explicit Pasta(const QString &pasta)
-    {
-        sessao.adicionaSenha(SenhaTabelas::senha());
-        banco.abrePasta(pasta);
-    }
-    void verifica(const DefTabela &tabela) { Tabela::verificaEstrutura(banco, tabela, {}); }
-};
 
 QSqlQuery prepara(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
 {
@@ -197,7 +132,7 @@ void gravaFuncionario(BancoDados &banco, const Funcionario &f)
 
 int comandoFuncionario(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args,
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
                                       {QStringLiteral("--codigo"), QStringLiteral("--nome"),
                                        QStringLiteral("--senha"), QStringLiteral("--tabela"),
                                        QStringLiteral("--foto")},
@@ -218,7 +153,7 @@ int comandoFuncionario(const QStringList &args, QTextStream &saida)
         f.foto = leFoto(a.opcao(QStringLiteral("--foto")));
         f.temFoto = true;
     }
-    Pasta pasta(a.pasta);
+    Pasta pasta(a.pasta());
     pasta.verifica(Esquema::funcionar());
     TransacaoEscrita t(pasta.banco);
     gravaFuncionario(pasta.banco, f);
@@ -266,7 +201,7 @@ void gravaOperador(BancoDados &banco, Operador o)
 
 int comandoOperador(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args,
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
                                       {QStringLiteral("--usuario"), QStringLiteral("--senha"),
                                        QStringLiteral("--grupo"), QStringLiteral("--controle")},
                                       {}, false);
@@ -274,7 +209,7 @@ int comandoOperador(const QStringList &args, QTextStream &saida)
                a.exige(QStringLiteral("--grupo")),
                a.tem(QStringLiteral("--controle")) ? a.opcao(QStringLiteral("--controle"))
                                                    : QStringLiteral("Ativo")};
-    Pasta pasta(a.pasta);
+    Pasta pasta(a.pasta());
     pasta.verifica(Esquema::usuarios());
     TransacaoEscrita t(pasta.banco);
     gravaOperador(pasta.banco, o);
@@ -317,10 +252,10 @@ QVariant valorDeParametro(const DefCampo &campo, const QString &texto)
 
 int comandoParametros(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, {}, {}, true);
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")}, {}, {}, true);
     const DefTabela &def = Esquema::parametro();
     QList<QPair<const DefCampo *, QVariant>> novos;
-    for (const QString &par : a.livres) {
+    for (const QString &par : a.livres.mid(1)) {
         const qsizetype igual = par.indexOf(QLatin1Char('='));
         if (igual <= 0)
             throw ErroUso{QStringLiteral("esperado CAMPO=VALOR: %1").arg(par)};
@@ -331,7 +266,7 @@ int comandoParametros(const QStringList &args, QTextStream &saida)
         novos.append({campo, valorDeParametro(*campo, par.mid(igual + 1))});
     }
 
-    Pasta pasta(a.pasta);
+    Pasta pasta(a.pasta());
     pasta.verifica(def);
     BancoDados &banco = pasta.banco;
     const Dialeto &dialeto = banco.dialeto();
@@ -386,17 +321,6 @@ int comandoParametros(const QStringList &args, QTextStream &saida)
 
 // ---- registros ---------------------------------------------------------------------------
 
-QDate leData(const Argumentos &a, const QString &opcao)
-{
-    if (!a.tem(opcao))
-        return {};
-    const QDate data = QDate::fromString(a.opcao(opcao), QStringLiteral("yyyy-MM-dd"));
-    if (!data.isValid())
-        throw ErroUso{
-            QStringLiteral("%1 espera uma data AAAA-MM-DD: %2").arg(opcao, a.opcao(opcao))};
-    return data;
-}
-
 QString campoCsv(const QString &texto)
 {
     if (!texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('"')) &&
@@ -408,11 +332,12 @@ QString campoCsv(const QString &texto)
 
 int comandoRegistros(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, {QStringLiteral("--de"), QStringLiteral("--ate")},
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
+                                      {QStringLiteral("--de"), QStringLiteral("--ate")},
                                       {QStringLiteral("--csv")}, false);
     const QDate de = leData(a, QStringLiteral("--de"));
     const QDate ate = leData(a, QStringLiteral("--ate"));
-    Pasta pasta(a.pasta);
+    Pasta pasta(a.pasta());
     const DefTabela &def = Esquema::epontos();
     pasta.verifica(def);
 
@@ -527,20 +452,21 @@ void preencheDemo(BancoDados &banco)
 int comandoCriar(const QStringList &args, QTextStream &saida)
 {
     const Argumentos a =
-        leArgumentos(args, {QStringLiteral("--postgresql")}, {QStringLiteral("--demo")}, false);
+        leArgumentos(args, {QStringLiteral("PASTA")}, {QStringLiteral("--postgresql")},
+                     {QStringLiteral("--demo")}, false);
     const bool demo = a.tem(QStringLiteral("--demo"));
     const auto preenche = demo ? preencheDemo : std::function<void(BancoDados &)>();
     const QString sufixo = demo ? QStringLiteral(" com os dados de demonstração") : QString();
     if (a.tem(QStringLiteral("--postgresql"))) {
         const ConexaoServidor conexao =
             ConexaoServidor::deTexto(a.opcao(QStringLiteral("--postgresql")));
-        CriacaoBanco::criaPastaServidor(a.pasta, conexao, preenche);
-        saida << "Tabelas criadas no " << conexao.descricao() << sufixo << "; a pasta " << a.pasta
+        CriacaoBanco::criaPastaServidor(a.pasta(), conexao, preenche);
+        saida << "Tabelas criadas no " << conexao.descricao() << sufixo << "; a pasta " << a.pasta()
               << " aponta para o servidor (" << ConexaoServidor::kArquivo << ").\n";
         return 0;
     }
-    CriacaoBanco::criaPastaSqlite(a.pasta, preenche);
-    saida << "Banco de dados criado em " << a.pasta << sufixo << ".\n";
+    CriacaoBanco::criaPastaSqlite(a.pasta(), preenche);
+    saida << "Banco de dados criado em " << a.pasta() << sufixo << ".\n";
     return 0;
 }
 
@@ -548,15 +474,16 @@ int comandoCriar(const QStringList &args, QTextStream &saida)
 
 int comandoMigrar(const QStringList &args, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, {QStringLiteral("--postgresql")}, {}, false);
+    const Argumentos a =
+        leArgumentos(args, {QStringLiteral("PASTA")}, {QStringLiteral("--postgresql")}, {}, false);
     const ConexaoServidor conexao =
         ConexaoServidor::deTexto(a.exige(QStringLiteral("--postgresql")));
-    const auto copiadas = CriacaoBanco::migraPastaParaServidor(a.pasta, conexao);
+    const auto copiadas = CriacaoBanco::migraPastaParaServidor(a.pasta(), conexao);
     for (const auto &[tabela, linhas] : copiadas)
         saida << tabela << ": " << linhas
               << (linhas == 1 ? " registro copiado\n" : " registros copiados\n");
-    saida << "A pasta " << a.pasta << " agora aponta para o " << conexao.descricao() << ".\n";
-    const QString antigo = QDir(a.pasta).filePath(BancoDados::kArquivoSqlite);
+    saida << "A pasta " << a.pasta() << " agora aponta para o " << conexao.descricao() << ".\n";
+    const QString antigo = QDir(a.pasta()).filePath(BancoDados::kArquivoSqlite);
     if (QFileInfo::exists(antigo))
         saida << "Atenção: o arquivo " << antigo << " não pôde ser renomeado; as estações já "
               << "usam o servidor, mas remova-o ou renomeie-o à mão.\n";
