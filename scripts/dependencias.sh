@@ -13,6 +13,10 @@ PONTO_PACOTES_TESTE=(
     postgresql
 )
 
+# The package test (tests/pacote): a Debian root made with debootstrap, the package built by
+# CPack (dpkg-shlibdeps, file), the installed terminal driven under Xvfb with xdotool.
+PONTO_PACOTES_TESTE+=(debootstrap dpkg-dev file xvfb xdotool desktop-file-utils)
+
 ponto_instala_dependencias() {
     local faltam=()
     local p
