@@ -17,6 +17,10 @@ PONTO_PACOTES_TESTE=(
 # CPack (dpkg-shlibdeps, file), the installed terminal driven under Xvfb with xdotool.
 PONTO_PACOTES_TESTE+=(debootstrap dpkg-dev file xvfb xdotool desktop-file-utils)
 
+# The fuzz targets (fuzz/): clang, and compiler-rt for libFuzzer and clang's sanitizers. The
+# sanitizer build of the tests uses g++'s own runtimes, which come with g++.
+PONTO_PACOTES_TESTE+=(clang libclang-rt-14-dev)
+
 ponto_instala_dependencias() {
     local faltam=()
     local p
