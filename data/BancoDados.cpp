@@ -35,6 +35,26 @@ int pausaAntesDe(int tentativa)
 // override them: a server that does not answer is reported after a few seconds.
 const QString kOpcoesServidor = QStringLiteral("connect_timeout=10 application_name=ponto");
 
+// Where a write transaction stood when it failed.
+enum class Etapa
+{
+    Inicio,     // its first statement: nothing of it reached the database
+    Bloco,      // its statements: the commit was never asked for
+    Confirmacao // the commit: asked for, its answer lost
+};
+
+// A failure that only says another station held the database past the wait, in words a
+// person at the terminal can act on; the database's own text is kept at the end.
+ErroBanco ocupado(const ErroBanco &e, bool escrita)
+{
+    const QString texto =
+        escrita ? QStringLiteral("O banco de dados está ocupado por outra estação; nada foi "
+                                 "gravado. Tente novamente (%1)")
+                : QStringLiteral("O banco de dados está ocupado por outra estação. Tente "
+                                 "novamente (%1)");
+    return ErroBanco(texto.arg(e.mensagem()), e.codigoNativo());
+}
+
 } // namespace
 
 BancoDados::BancoDados(Sessao &sessao) : m_sessao(sessao) {}
@@ -68,7 +88,7 @@ void BancoDados::abrePasta(const QString &pasta)
     conecta(std::make_unique<DialetoSqlite>(), [&](QSqlDatabase &db) {
         db.setDatabaseName(arquivo);
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DialetoSqlite::kEsperaOcupadoMs));
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DialetoSqlite::esperaOcupadoMs()));
     });
     m_pasta = pasta;
 }
@@ -91,6 +111,7 @@ void BancoDados::abreServidor(const ConexaoServidor &conexao)
                        .arg(conexao.descricao(), e.mensagem()));
     }
     m_pasta.clear();
+    m_descricaoServidor = conexao.descricao();
 }
 
 void BancoDados::conecta(std::unique_ptr<Dialeto> dialeto,
@@ -130,12 +151,14 @@ void BancoDados::fecha()
         return;
     if (m_emTransacao)
         desfaz();
+    m_preparadas.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_nomeConexao);
     m_nomeConexao.clear();
+    m_descricaoServidor.clear();
     m_dialeto.reset();
 }
 
@@ -144,11 +167,73 @@ bool BancoDados::conectado() const
     return !m_nomeConexao.isEmpty() && QSqlDatabase::database(m_nomeConexao, false).isOpen();
 }
 
+bool BancoDados::conexaoPerdida() const
+{
+    // The server driver closes its connection when it finds it broken.
+    return !m_nomeConexao.isEmpty() && !QSqlDatabase::database(m_nomeConexao, false).isOpen();
+}
+
+void BancoDados::reconecta()
+{
+    // The named connection keeps its settings: closing and opening it again reaches the same
+    // database, and the dialect prepares the new session as it did the first.
+    m_preparadas.clear(); // prepared in the session that is gone
+    QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
+    db.close();
+    const QString onde =
+        m_descricaoServidor.isEmpty()
+            ? QStringLiteral("banco de dados")
+            : QStringLiteral("servidor do banco de dados (%1)").arg(m_descricaoServidor);
+    if (!db.open()) {
+        const ErroBanco erro = erroDeBanco(db.lastError());
+        db.close();
+        throw ErroBanco(
+            QStringLiteral("Sem conexão com o %1: %2").arg(onde, erro.mensagem().simplified()),
+            erro.codigoNativo());
+    }
+    try {
+        m_dialeto->preparaConexao(db);
+    } catch (const ErroBanco &e) {
+        db.close();
+        throw ErroBanco(
+            QStringLiteral("Sem conexão com o %1: %2").arg(onde, e.mensagem().simplified()),
+            e.codigoNativo());
+    }
+    qCInfo(lcBanco) << "connection to" << onde << "opened again";
+}
+
 QSqlDatabase BancoDados::conexao() const
 {
     if (m_nomeConexao.isEmpty())
         throw Erro(QStringLiteral("O banco de dados %1 não está aberto").arg(kNome));
     return QSqlDatabase::database(m_nomeConexao, false);
+}
+
+std::shared_ptr<QSqlQuery> BancoDados::preparada(const QString &sql)
+{
+    if (const auto it = m_preparadas.constFind(sql); it != m_preparadas.cend()) {
+        (*it)->finish();
+        return *it;
+    }
+    // The terminal runs a handful of texts; a program that builds many starts over.
+    constexpr qsizetype kMaxPreparadas = 64;
+    if (m_preparadas.size() >= kMaxPreparadas)
+        m_preparadas.clear();
+    auto q = std::make_shared<QSqlQuery>(conexao());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        throw erroDeBanco(q->lastError());
+    m_preparadas.insert(sql, q);
+    return q;
+}
+
+void BancoDados::executa(const std::shared_ptr<QSqlQuery> &q)
+{
+    if (q->exec())
+        return;
+    const ErroBanco erro = erroDeBanco(q->lastError());
+    m_preparadas.removeIf([&q](const auto &item) { return item.value() == q; });
+    throw erro;
 }
 
 const Dialeto &BancoDados::dialeto() const
@@ -177,26 +262,88 @@ void BancoDados::confirma()
 void BancoDados::desfaz()
 {
     m_emTransacao = false;
+    // Nothing to do when the database already rolled back, or when the connection broke:
+    // the server ends the transaction of a session that is gone.
+    if (conexaoPerdida())
+        return;
     QSqlQuery q(conexao());
-    q.exec(QStringLiteral("ROLLBACK")); // nothing to do when the database already rolled back
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 void BancoDados::executaEscrita(const std::function<void()> &bloco)
 {
+    bool reaberta = false;
     for (int tentativa = 1;; ++tentativa) {
+        // Nothing is written yet: a connection known to be broken is simply opened again.
+        if (conexaoPerdida()) {
+            reconecta();
+            reaberta = true;
+        }
+        Etapa etapa = Etapa::Inicio;
         try {
             TransacaoEscrita transacao(*this);
+            etapa = Etapa::Bloco;
             bloco();
+            etapa = Etapa::Confirmacao;
             transacao.confirma();
             return;
         } catch (const ErroBanco &e) {
-            if (tentativa >= kTentativasEscrita || !dialeto().falhaPassageira(e.codigoNativo()))
+            if (conexaoPerdida()) {
+                m_emTransacao = false;
+                qCInfo(lcBanco) << "connection lost at write step" << int(etapa) << ":"
+                                << e.mensagem();
+                // A connection that broke while idle is found by the transaction's first
+                // statement: nothing reached the database, so it starts over on a new one.
+                if (etapa == Etapa::Inicio && !reaberta) {
+                    reconecta();
+                    reaberta = true;
+                    continue;
+                }
+                // Past that point a second run could repeat a write that did reach the
+                // database; the person is told what is known and tries again.
+                if (etapa == Etapa::Confirmacao)
+                    throw ErroBanco(
+                        QStringLiteral("A conexão com o servidor do banco de dados caiu ao "
+                                       "confirmar a gravação; não se sabe se ela foi gravada. "
+                                       "Confira antes de tentar novamente"),
+                        e.codigoNativo());
+                throw ErroBanco(QStringLiteral("A conexão com o servidor do banco de dados caiu "
+                                               "durante a gravação; nada foi gravado. Tente "
+                                               "novamente"),
+                                e.codigoNativo());
+            }
+            if (!dialeto().falhaPassageira(e.codigoNativo()))
                 throw;
+            if (tentativa >= kTentativasEscrita)
+                throw ocupado(e, true);
             const int pausa = pausaAntesDe(tentativa - 1);
             qCInfo(lcBanco) << "write" << tentativa << "of" << kTentativasEscrita << "met"
                             << e.codigoNativo() << e.mensagem() << "- again in" << pausa << "ms";
             QThread::msleep(pausa);
         }
+    }
+}
+
+void BancoDados::executaLeitura(const std::function<void()> &leitura)
+{
+    if (m_emTransacao) {
+        leitura();
+        return;
+    }
+    if (conexaoPerdida())
+        reconecta();
+    try {
+        leitura();
+    } catch (const ErroBanco &e) {
+        if (conexaoPerdida()) {
+            qCInfo(lcBanco) << "connection lost while reading:" << e.mensagem();
+            reconecta();
+            leitura();
+            return;
+        }
+        if (!m_nomeConexao.isEmpty() && dialeto().falhaPassageira(e.codigoNativo()))
+            throw ocupado(e, false);
+        throw;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "data/Dialeto.h"
 #include "data/Sessao.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <functional>
 #include <memory>
 
@@ -37,8 +39,21 @@ public:
     void abreServidor(const ConexaoServidor &conexao);
     void fecha();
     bool conectado() const;
+    // True when the database was open and its connection has since broken (the server went
+    // away or ended the session); the next read or write opens it again.
+    bool conexaoPerdida() const;
 
     QSqlDatabase conexao() const; // raises Erro when not connected
+    // The statement `sql` prepared on this connection, kept for the next use of the same
+    // text: on a server, a statement prepared for each use costs two more round trips (the
+    // prepare and its release). The caller binds, executes, reads what it needs and calls
+    // finish() before the same text runs again; finish() also ends SQLite's read of the file.
+    std::shared_ptr<QSqlQuery> preparada(const QString &sql);
+    // Executes a statement from preparada(); raises ErroBanco when it fails. A statement that
+    // failed leaves the cache and is released as the error travels, as a statement prepared
+    // for one use would be: the next use prepares it afresh, and on a server the release
+    // shows a connection that the server has closed as lost.
+    void executa(const std::shared_ptr<QSqlQuery> &q);
     const Dialeto &dialeto() const;
     const QString &pasta() const { return m_pasta; }
     Sessao &sessao() const { return m_sessao; }
@@ -54,13 +69,27 @@ public:
     // Runs `bloco` as one write transaction. When it fails only because other stations held
     // the database too long (busy, lock timeout, deadlock), everything is rolled back and
     // the block runs again after a short pause, at most kTentativasEscrita times in all;
-    // any other failure, and the last one, is raised as it came, with nothing written.
+    // the last such failure is raised as "busy", any other as it came, with nothing written.
     // The block must start from what it reads in the transaction, as it may run again.
+    //
+    // A broken connection is opened again before the transaction starts, and once more when
+    // the transaction's first statement finds it broken. A connection that breaks after
+    // that is never followed by a second run: the failure says whether nothing was written
+    // (the transaction had not reached its commit) or whether the commit's outcome is
+    // unknown, and the next call opens the connection again.
     void executaEscrita(const std::function<void()> &bloco);
+
+    // Runs `leitura`, a block of reads. Outside a write transaction, a connection found
+    // broken is opened again first, and a read that fails because the connection broke
+    // runs once more on a new one; reads change nothing, so running them again is safe.
+    // A read that finds the database held by another station past the wait fails as
+    // "busy". Inside a write transaction the block just runs: the transaction decides.
+    void executaLeitura(const std::function<void()> &leitura);
 
     static constexpr int kTentativasEscrita = 6;
 
 private:
+    void reconecta();
     void conecta(std::unique_ptr<Dialeto> dialeto,
                  const std::function<void(QSqlDatabase &db)> &configura);
 
@@ -68,8 +97,10 @@ private:
     QString m_alias;
     QString m_pasta;
     QString m_nomeConexao;
+    QString m_descricaoServidor; // "banco ponto em db:5432"; empty for the embedded database
     std::unique_ptr<Dialeto> m_dialeto;
     bool m_emTransacao = false;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_preparadas; // of the open connection only
 };
 
 // Runs a block of writes as one transaction: rolled back unless confirmed.

@@ -35,16 +35,16 @@ void Consulta::abre()
 {
     fecha();
     Ocupado ocupado(m_banco.sessao());
-    QSqlQuery q(m_banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql()))
-        throw erroDeBanco(q.lastError());
-    for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    while (q.next())
-        m_linhas << q.record();
+    m_banco.executaLeitura([this] {
+        m_linhas.clear();
+        const std::shared_ptr<QSqlQuery> q = m_banco.preparada(sql());
+        for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it)
+            q->bindValue(QLatin1Char(':') + it.key(), it.value());
+        m_banco.executa(q);
+        while (q->next())
+            m_linhas << q->record();
+        q->finish();
+    });
     m_atual = 0;
     m_ativa = true;
 }
@@ -156,17 +156,17 @@ void Consulta::grava()
 
 QSqlRecord Consulta::leLinhaPorChave(const QVariant &chave) const
 {
-    QSqlQuery q(m_banco.conexao());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                  .arg(m_tabelaViva->nome, m_tabelaViva->chave));
-    q.addBindValue(chave);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    if (!q.next())
+    const std::shared_ptr<QSqlQuery> q =
+        m_banco.preparada(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                              .arg(m_tabelaViva->nome, m_tabelaViva->chave));
+    q->addBindValue(chave);
+    m_banco.executa(q);
+    if (!q->next())
         throw Erro(QStringLiteral("O registro gravado não foi encontrado na tabela %1")
                        .arg(m_tabelaViva->nome));
-    return q.record();
+    const QSqlRecord linha = q->record();
+    q->finish();
+    return linha;
 }
 
 void Consulta::gravaEdicao()
@@ -196,17 +196,18 @@ void Consulta::gravaEdicao()
         }
     }
     Ocupado ocupado(m_banco.sessao());
-    QSqlQuery q(m_banco.conexao());
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(m_tabelaViva->nome, atribuicoes.join(QStringLiteral(", ")),
-                       condicoes.join(QStringLiteral(" AND "))));
+    const std::shared_ptr<QSqlQuery> q =
+        m_banco.preparada(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                              .arg(m_tabelaViva->nome, atribuicoes.join(QStringLiteral(", ")),
+                                   condicoes.join(QStringLiteral(" AND "))));
     for (const QVariant &v : std::as_const(valores))
-        q.addBindValue(v);
+        q->addBindValue(v);
     for (const QVariant &v : std::as_const(valoresCondicao))
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    if (q.numRowsAffected() != 1) {
+        q->addBindValue(v);
+    m_banco.executa(q);
+    const int afetadas = q->numRowsAffected();
+    q->finish();
+    if (afetadas != 1) {
         // Another station changed or removed the row since it was read: show what it holds now.
         m_alteracoes.clear();
         m_estado = Estado::Navegando;
@@ -231,14 +232,14 @@ void Consulta::gravaInsercao()
         valores << dialeto.paraBanco(valor, campoVivo(nome).tipo);
     }
     Ocupado ocupado(m_banco.sessao());
-    QSqlQuery q(m_banco.conexao());
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(m_tabelaViva->nome, nomes.join(QStringLiteral(", ")),
-                       marcadores.join(QStringLiteral(", "))));
+    const std::shared_ptr<QSqlQuery> q =
+        m_banco.preparada(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(m_tabelaViva->nome, nomes.join(QStringLiteral(", ")),
+                                   marcadores.join(QStringLiteral(", "))));
     for (const QVariant &v : std::as_const(valores))
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
+        q->addBindValue(v);
+    m_banco.executa(q);
+    q->finish();
     const QVariant chave =
         dialeto.chaveInserida(m_banco.conexao(), m_tabelaViva->nome, m_tabelaViva->chave);
     m_linhas.append(leLinhaPorChave(chave));

@@ -166,11 +166,14 @@ void DialetoPostgres::acertaAutoNumeracao(const QSqlDatabase &db, const QString 
             {tabela.toLower(), campoChave.toLower()});
 }
 
-QVariant DialetoPostgres::chaveInserida(const QSqlDatabase &db, const QString &tabela,
-                                        const QString &campoChave) const
+QVariant DialetoPostgres::chaveInserida(const QSqlDatabase &db, const QString &,
+                                        const QString &) const
 {
-    QSqlQuery q = executa(db, QStringLiteral("SELECT currval(pg_get_serial_sequence(?, ?))"),
-                          {tabela.toLower(), campoChave.toLower()});
+    // The key is the table's one serial column, so the session's last sequence value is the
+    // key of the row just inserted; a statement without values needs no prepare round trip.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT lastval()")))
+        throw erroDeBanco(q.lastError());
     return q.next() ? q.value(0) : QVariant();
 }
 

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace {
@@ -23,6 +25,8 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql)
     return q;
 }
 
+std::atomic<int> g_esperaOcupadoMs = DialetoSqlite::kEsperaOcupadoMs;
+
 // SQLite's own busy wait polls ever more slowly, at last only every 100 ms, so a station
 // that waits while two others keep passing the lock between them can starve for many
 // seconds. This wait polls every few milliseconds, with a random spread, up to the bound.
@@ -31,13 +35,23 @@ int esperaOcupado(void *, int vezes)
     thread_local QElapsedTimer desde;
     if (vezes == 0)
         desde.start();
-    if (desde.elapsed() >= DialetoSqlite::kEsperaOcupadoMs)
+    if (desde.elapsed() >= g_esperaOcupadoMs.load(std::memory_order_relaxed))
         return 0;
     QThread::usleep(300 + QRandomGenerator::global()->bounded(2700));
     return 1;
 }
 
 } // namespace
+
+int DialetoSqlite::esperaOcupadoMs()
+{
+    return g_esperaOcupadoMs.load(std::memory_order_relaxed);
+}
+
+void DialetoSqlite::defineEsperaOcupadoMs(int milissegundos)
+{
+    g_esperaOcupadoMs.store(milissegundos, std::memory_order_relaxed);
+}
 
 void DialetoSqlite::preparaConexao(const QSqlDatabase &db) const
 {

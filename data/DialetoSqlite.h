@@ -9,6 +9,10 @@ class DialetoSqlite : public Dialeto
 public:
     // How long a statement waits for another station's lock before SQLite reports it busy.
     static constexpr int kEsperaOcupadoMs = 10000;
+    // The wait in force, kEsperaOcupadoMs unless changed; a change applies to every
+    // connection from the next statement that waits (tests shorten it).
+    static int esperaOcupadoMs();
+    static void defineEsperaOcupadoMs(int milissegundos);
 
     QString nomeDriverQt() const override { return QStringLiteral("QSQLITE"); }
     void preparaConexao(const QSqlDatabase &db) const override;

@@ -78,19 +78,17 @@ void Tabela::verificaSenha() const
 bool Tabela::leLinha(const QString &sql, const QVariant &valor)
 {
     Ocupado ocupado(m_banco.sessao());
-    QSqlQuery q(m_banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw erroDeBanco(q.lastError());
+    const std::shared_ptr<QSqlQuery> q = m_banco.preparada(sql);
     if (valor.isValid())
-        q.addBindValue(valor);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    if (!q.next())
-        return false;
-    m_linha = q.record();
-    m_temLinha = true;
-    return true;
+        q->addBindValue(valor);
+    m_banco.executa(q);
+    const bool achou = q->next();
+    if (achou) {
+        m_linha = q->record();
+        m_temLinha = true;
+    }
+    q->finish();
+    return achou;
 }
 
 void Tabela::abre()
@@ -99,12 +97,14 @@ void Tabela::abre()
     if (!m_campoIndice.isEmpty() && !m_def->campo(m_campoIndice))
         throw Erro(QStringLiteral("O campo de índice %1 não pertence à tabela %2")
                        .arg(m_campoIndice, m_def->nome));
-    verificaEstrutura(m_banco, *m_def, m_campoIndice);
-    verificaSenha();
-    const QString ordem = m_campoIndice.isEmpty() ? m_def->chave : m_campoIndice;
-    m_temLinha = false;
-    m_linha = QSqlRecord();
-    leLinha(QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT 1").arg(m_def->nome, ordem), {});
+    m_banco.executaLeitura([this] {
+        verificaEstrutura(m_banco, *m_def, m_campoIndice);
+        verificaSenha();
+        const QString ordem = m_campoIndice.isEmpty() ? m_def->chave : m_campoIndice;
+        m_temLinha = false;
+        m_linha = QSqlRecord();
+        leLinha(QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT 1").arg(m_def->nome, ordem), {});
+    });
     m_ativa = true;
 }
 
@@ -122,9 +122,13 @@ bool Tabela::localizaChave(const QString &valor)
     if (m_campoIndice.isEmpty())
         throw Erro(QStringLiteral("A tabela %1 não tem campo de índice definido").arg(m_def->nome));
     // The index field name is one of the definition's own columns, checked on opening.
-    return leLinha(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3 LIMIT 1")
-                       .arg(m_def->nome, m_def->campo(m_campoIndice)->nome, m_def->chave),
-                   valor);
+    bool achou = false;
+    m_banco.executaLeitura([&] {
+        achou = leLinha(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3 LIMIT 1")
+                            .arg(m_def->nome, m_def->campo(m_campoIndice)->nome, m_def->chave),
+                        valor);
+    });
+    return achou;
 }
 
 Campo Tabela::campo(const QString &nome) const

@@ -6,6 +6,7 @@ PONTO_PACOTES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev
     fonts-liberation2 locales-all
     pxlib-dev sqlite3
+    libpq-dev # bench/: the floor talks to the server through libpq itself
 )
 
 # Only the tests need these: the PostgreSQL server that ./test starts for the server backend.

@@ -24,6 +24,17 @@ QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &val
     return q;
 }
 
+// The same for the statements of every punch, prepared once per connection.
+std::shared_ptr<QSqlQuery> executaPreparada(BancoDados &banco, const QString &sql,
+                                            const QVariantList &valores = {})
+{
+    const std::shared_ptr<QSqlQuery> q = banco.preparada(sql);
+    for (const QVariant &v : valores)
+        q->addBindValue(v);
+    banco.executa(q);
+    return q;
+}
+
 QString textoNsr(qint64 nsr)
 {
     return LeiauteAfd::numero(nsr, 9);
@@ -71,24 +82,37 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
 {
     if (!m_banco.emTransacao())
         throw Erro(QStringLiteral("O diário de ponto só é gravado dentro de uma transação"));
-    CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
+    // The program never drops the journal, so once a connection has found it there the
+    // catalogue need not be asked again, and a punch on a server saves that query. (Each
+    // opening of a database gets a connection name of its own.) A table this transaction
+    // creates counts only from the next punch on: the transaction may still be rolled back.
+    thread_local QString conexaoComDiario;
+    const QString conexao = m_banco.conexao().connectionName();
+    if (conexao != conexaoComDiario) {
+        if (m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
+            conexaoComDiario = conexao;
+        else
+            CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
+    }
 
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 ultimo = 0;
     {
-        QSqlQuery q = executa(m_banco, QStringLiteral("SELECT Nsr, HashAfd, Hash FROM DiarioPonto "
-                                                      "WHERE Nsr = (SELECT MAX(Nsr) FROM "
-                                                      "DiarioPonto)"));
-        if (q.next()) {
+        const std::shared_ptr<QSqlQuery> q =
+            executaPreparada(m_banco, QStringLiteral("SELECT Nsr, HashAfd, Hash FROM DiarioPonto "
+                                                     "WHERE Nsr = (SELECT MAX(Nsr) FROM "
+                                                     "DiarioPonto)"));
+        if (q->next()) {
             bool ok = false;
-            ultimo = q.value(0).toString().toLongLong(&ok);
+            ultimo = q->value(0).toString().toLongLong(&ok);
             if (!ok)
                 throw Erro(QStringLiteral("O diário de ponto tem um número inválido: '%1'")
-                               .arg(q.value(0).toString()));
-            hashAfdAnterior = q.value(1).toString();
-            hashAnterior = q.value(2).toString();
+                               .arg(q->value(0).toString()));
+            hashAfdAnterior = q->value(1).toString();
+            hashAnterior = q->value(2).toString();
         }
+        q->finish();
     }
 
     EntradaDiario e;
@@ -101,12 +125,14 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     e.hashAfd =
         LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, cic), hashAfdAnterior);
     e.hash = hashDiario(e, hashAnterior);
-    executa(m_banco,
-            QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
-                           "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {textoNsr(e.nsr), textoMomento(momento),
-             m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
-             e.computador, e.batida, e.hashAfd, e.hash});
+    executaPreparada(
+        m_banco,
+        QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
+                       "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {textoNsr(e.nsr), textoMomento(momento),
+         m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
+         e.computador, e.batida, e.hashAfd, e.hash})
+        ->finish();
     return e;
 }
 

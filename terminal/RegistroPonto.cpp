@@ -137,6 +137,7 @@ std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto 
     if (!m_epontos.ativa())
         relancaFalhaDoDia();
     const std::optional<DiaPonto> registroHoje = diaDaConsulta(hoje);
+    bool consultaEmHoje = true; // where ContaDiasPonto leaves the day query
     std::optional<DiaPonto> registroOntem;
     if (encontrados > (registroHoje ? 1 : 0)) {
         // Yesterday's slots matter only to an early-morning punch with no record for today.
@@ -144,6 +145,7 @@ std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto 
         if (!registroHoje && madrugada(momento.time())) {
             if (!AbreDiaPonto(funcionario.codigo, ontem))
                 relancaFalhaDoDia();
+            consultaEmHoje = false;
             registroOntem = diaDaConsulta(ontem);
         }
     }
@@ -151,7 +153,9 @@ std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto 
     std::optional<Batida> batida;
     switch (decidePonto(registroOntem, registroHoje, momento.time())) {
     case AcaoPonto::NovoRegistro:
-        if (!AbreDiaPonto(funcionario.codigo, hoje))
+        // The new record is appended through the day query on today; read again only when
+        // the query moved to yesterday.
+        if (!consultaEmHoje && !AbreDiaPonto(funcionario.codigo, hoje))
             relancaFalhaDoDia();
         acrescentaDia(funcionario, hoje, hora);
         batida = Batida::Entrada1;

@@ -284,12 +284,14 @@ void TF_Pri::Timer1Timer()
 {
     RelatorioErro::protege([this] {
         JvgLabel1->setText(FormatoRegional::linhaDeData(Relogio::agora()));
-        if (passoGuarda())
-            passoBloqueio();
+        passoGuarda();
+        // The lock display does not depend on the settings file: a file that cannot be
+        // written for hours must not leave the lock button as it stood when the disk filled.
+        passoBloqueio();
     });
 }
 
-bool TF_Pri::passoGuarda()
+void TF_Pri::passoGuarda()
 {
     const QDateTime agora = Relogio::agora();
     if (!m_guarda.aceita(agora)) {
@@ -301,20 +303,24 @@ bool TF_Pri::passoGuarda()
                 QStringLiteral("Data e Hora do microcomputador é inválida, corrija !!!"));
             Q_EMIT fimPedido();
         }
-        return true;
+        return;
     }
     try {
         m_guarda.grava(*m_configuracao, agora);
     } catch (const Erro &e) {
-        // A file that stays unwritable would otherwise stack four boxes a second.
-        if (!m_caixaDoTimerAberta) {
+        // Reported once for as long as the file stays unwritable (a full or read-only disk):
+        // a box at every tick, four a second, would keep the terminal from being used. The
+        // ticks go on trying, and the first write that passes ends the episode. Ticks also
+        // run while the box is open; none of them opens a second box.
+        if (!m_falhaGravacaoRelatada && !m_caixaDoTimerAberta) {
+            m_falhaGravacaoRelatada = true;
             m_caixaDoTimerAberta = true;
             RelatorioErro::mostra(e.mensagem());
             m_caixaDoTimerAberta = false;
         }
-        return false;
+        return;
     }
-    return true;
+    m_falhaGravacaoRelatada = false;
 }
 
 void TF_Pri::passoBloqueio()

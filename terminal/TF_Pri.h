@@ -99,7 +99,7 @@ private:
     bool identificacaoLiberada();
     bool verificacaoLigada();
     void defineTravamento(int valor);
-    bool passoGuarda();
+    void passoGuarda();
     void passoBloqueio();
     void identificaDigitado();
     void identificaCartao();
@@ -110,6 +110,7 @@ private:
     std::unique_ptr<ArquivoConfiguracao> m_configuracao;
     GuardaRelogio m_guarda;
     bool m_fechado = false;
-    bool m_guardaDisparada = false;    // the clock guard's message was shown: the program ends
-    bool m_caixaDoTimerAberta = false; // one error box at a time from the ticks
+    bool m_guardaDisparada = false;       // the clock guard's message was shown: the program ends
+    bool m_falhaGravacaoRelatada = false; // the settings file's write failure was reported
+    bool m_caixaDoTimerAberta = false;    // one error box at a time from the ticks
 };

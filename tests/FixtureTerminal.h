@@ -64,7 +64,7 @@ public:
     void criaDados() { criaDados(Parametros()); }
     void criaDados(const Parametros &p)
     {
-        CriacaoBanco::criaPastaSqlite(pastaDados(), [&](BancoDados &b) {
+        criaPasta(pastaDados(), [&](BancoDados &b) {
             executa(b,
                     QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras, "
                                    "LimiteVodido1, LimiteVodido2, LimiteVodido3, LimiteVodido4, "
@@ -133,6 +133,14 @@ public:
         }
         return linhas;
     }
+
+    // Makes the data folder filled by the function given: the embedded database unless a
+    // test sends it to a server.
+    using Preenche = std::function<void(BancoDados &)>;
+    std::function<void(const QString &pasta, const Preenche &preenche)> criaPasta =
+        [](const QString &pasta, const Preenche &preenche) {
+            CriacaoBanco::criaPastaSqlite(pasta, preenche);
+        };
 
     QTemporaryDir dir;
     QDateTime agora;

@@ -2,6 +2,7 @@
 #include "data/BancoDados.h"
 #include "data/ConexaoServidor.h"
 #include "data/CriacaoBanco.h"
+#include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
 #include "tests/BancoTeste.h"
@@ -223,6 +224,73 @@ private Q_SLOTS:
         banco.fecha();
         CriacaoBanco::criaPastaServidor(dir.path(), teste.conexao());
         QVERIFY(QFile::exists(dir.filePath(ConexaoServidor::kArquivo)));
+    }
+
+    // A connection that the server ended is opened again by the next read or write, and
+    // nothing is run while the server refuses connections: a write is refused before it
+    // starts, and runs exactly once when the server is back.
+    void conexaoCaiEVolta()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        teste.criaPasta(dir.path(), [](BancoDados &b) {
+            QSqlQuery q(b.conexao());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Funcionar (Codigo, Nome) VALUES "
+                                          "('000001', 'ANA')")));
+        });
+        const QString banco = teste.conexao().banco;
+        auto derruba = [&] {
+            teste.administra(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
+                                            "pg_stat_activity WHERE datname = '%1'")
+                                 .arg(banco),
+                             false);
+        };
+        auto permiteConexoes = [&](bool permite) {
+            teste.administra(
+                QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                    .arg(banco, permite ? QStringLiteral("true") : QStringLiteral("false")),
+                false);
+        };
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados b(sessao);
+        b.abrePasta(dir.path());
+        Tabela funcionar(b, QStringLiteral("Funcionar"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+
+        derruba();
+        QVERIFY(funcionar.localizaChave(QStringLiteral("000001")));
+        QVERIFY(!b.conexaoPerdida());
+
+        permiteConexoes(false);
+        derruba();
+        QVERIFY(!falhaDe([&] { funcionar.localizaChave(QStringLiteral("000001")); }).isEmpty());
+        QVERIFY(b.conexaoPerdida());
+        int execucoes = 0;
+        auto escreve = [&] {
+            b.executaEscrita([&] {
+                ++execucoes;
+                QSqlQuery q(b.conexao());
+                if (!q.exec(QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
+                    throw erroDeBanco(q.lastError());
+            });
+        };
+        const QString falha = falhaDe(escreve);
+        QVERIFY2(
+            falha.startsWith(QStringLiteral("Sem conexão com o servidor do banco de dados (%1)")
+                                 .arg(teste.conexao().descricao())),
+            qPrintable(falha));
+        QCOMPARE(execucoes, 0);
+
+        permiteConexoes(true);
+        QCOMPARE(falhaDe(escreve), QString());
+        QCOMPARE(execucoes, 1);
+        QSqlQuery q(b.conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 };
 

@@ -196,6 +196,7 @@ private Q_SLOTS:
     void filtroAnteriorContinuaEDestruicaoDesliga();
     void procuraPasta_data();
     void procuraPasta();
+    void limparEsqueceODigitado();
 
 private:
     QTemporaryDir m_pasta;
@@ -668,6 +669,26 @@ void TstNavegacao::procuraPasta()
     QCOMPARE(navegador.pedidos, (QList<Pedido>{{QStringLiteral("Diretório dos Dados"), inicio}}));
     QCOMPARE(campo->text(), textoFinal);
     QCOMPARE(focado(), QStringLiteral("Campo"));
+}
+
+// The terminal types into its two fields and empties them at every punch, all day: emptying
+// must leave nothing behind to undo, or the fields grow without end and keep every code and
+// password typed.
+void TstNavegacao::limparEsqueceODigitado()
+{
+    auto confere = [](QLineEdit &campo, auto limpa) {
+        QTest::keyClicks(&campo, QStringLiteral("4321"));
+        QCOMPARE(campo.text(), QStringLiteral("4321"));
+        limpa();
+        QCOMPARE(campo.text(), QString());
+        QVERIFY(!campo.isUndoAvailable());
+        campo.undo();
+        QCOMPARE(campo.text(), QString());
+    };
+    TEdit codigo;
+    confere(codigo, [&] { codigo.clear(); });
+    TMaskEdit senha;
+    confere(senha, [&] { senha.clear(); });
 }
 
 QTEST_MAIN(TstNavegacao)

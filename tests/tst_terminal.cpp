@@ -1,4 +1,9 @@
+#include "common/Funcoes.h"
+#include "data/DialetoSqlite.h"
+#include "terminal/GuardaRelogio.h"
+#include "tests/BancoTeste.h"
 #include "tests/FixtureTerminal.h"
+#include "ui/RotuloSombreado.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -7,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The terminal window driven with real key events, on a data folder of its own.
 class TstTerminal : public QObject
@@ -35,6 +43,24 @@ private:
         digitaCodigo(codigo);
         QCOMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
         digitaSenha(senha);
+    }
+    // After a failure reported in the middle of an identification, the person starts over
+    // at the code field.
+    void recomeca()
+    {
+        f->janela->Edit1->clear();
+        f->janela->Edit1->setFocus();
+    }
+    void tique(const QString &quando)
+    {
+        f->agora = QDateTime::fromString(quando, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        f->janela->Timer1Timer();
+    }
+    QString guardado()
+    {
+        return Decriptografa(
+            f->estacao().leTexto(GuardaRelogio::kSecao, GuardaRelogio::kControle, {}),
+            GuardaRelogio::kChave);
     }
     void verificaOcioso(bool nomeVisivel)
     {
@@ -439,6 +465,269 @@ private Q_SLOTS:
                  QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
         QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|12:01||||")});
         QCOMPARE(f->mensagens.size(), 1);
+    }
+
+    // Another station (another program, a backup) holds the database file longer than the
+    // terminal waits: the punch is refused with one box and nothing of it is written; once
+    // the lock is gone the next punch goes through, without a restart. A write lock lets
+    // identification read; an exclusive one stops it already at the code.
+    void bancoTravadoPorOutraEstacao_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("escrita de outra estação")
+            << QStringLiteral("BEGIN IMMEDIATE")
+            << QStringLiteral("O banco de dados está ocupado por outra estação; nada foi "
+                              "gravado. Tente novamente (database is locked)");
+        QTest::newRow("trava exclusiva")
+            << QStringLiteral("BEGIN EXCLUSIVE")
+            << QStringLiteral("O banco de dados está ocupado por outra estação. Tente novamente "
+                              "(database is locked)");
+    }
+    void bancoTravadoPorOutraEstacao()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, mensagem);
+        const int esperaAntes = DialetoSqlite::esperaOcupadoMs();
+        DialetoSqlite::defineEsperaOcupadoMs(150);
+        const auto restaura =
+            qScopeGuard([&] { DialetoSqlite::defineEsperaOcupadoMs(esperaAntes); });
+        criaDados(QStringLiteral("N"));
+        abreJanela();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+
+        Sessao sessao;
+        BancoDados outra(sessao);
+        outra.abrePasta(f->pastaDados());
+        FixtureTerminal::executa(outra, inicio);
+        // What the other holds and later gives up must never show in the terminal's record.
+        FixtureTerminal::executa(outra, QStringLiteral("UPDATE EPontos SET Saida3 = '99:99'"));
+
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 0));
+        digitaCodigo(QStringLiteral("123"));
+        if (f->mensagens.isEmpty())
+            digitaSenha(QStringLiteral("4321"));
+        QCOMPARE(f->mensagens, QStringList{mensagem});
+        // The clock runs on behind the refusal.
+        tique(QStringLiteral("2026-12-14 12:00:30"));
+        QCOMPARE(f->janela->JvgLabel1->text(), QStringLiteral("SEG  -  14 DEZ 2026  -  12:00:30"));
+
+        FixtureTerminal::executa(outra, QStringLiteral("ROLLBACK"));
+        outra.fecha();
+        recomeca();
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 1));
+        digitaCodigo(QStringLiteral("123"));
+        digitaSenha(QStringLiteral("4321"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|12:01||||")});
+        QCOMPARE(f->mensagens.size(), 1);
+    }
+
+    // The disk of the station settings file fills up or turns read-only while the terminal
+    // runs. The clock guard cannot store its time: that is said once, not at every tick,
+    // while employees go on punching (punches go to the database) and the lock button goes
+    // on following the punch windows. Once the disk takes writes again the ticks store the
+    // time, and a later failure is reported anew.
+    void discoDaEstacaoCheioOuSomenteLeitura_data()
+    {
+        QTest::addColumn<bool>("cheio");
+        QTest::newRow("disco cheio") << true;
+        QTest::newRow("somente leitura") << false;
+    }
+    void discoDaEstacaoCheioOuSomenteLeitura()
+    {
+        QFETCH(bool, cheio);
+        FixtureTerminal::Parametros p;
+        p.usaVerificacao = QStringLiteral("S");
+        f->criaDados(p);
+        abreJanela();
+        const QString arquivo = f->estacao().caminho();
+        tique(QStringLiteral("2026-12-14 08:00:00"));
+        QCOMPARE(guardado(), QStringLiteral("14/12/2026 08:00:00"));
+
+        // A full disk is the process's file size limit, under which a settings file larger
+        // than the limit cannot be written again, while the small database still can.
+        constexpr rlim_t kLimite = 1 << 20;
+        if (cheio) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing
+            QFile dat(arquivo);
+            QVERIFY(dat.open(QIODevice::Append));
+            dat.write("; " + QByteArray(2 * kLimite, 'x') + "\n");
+            dat.close();
+            QVERIFY(QFileInfo(QDir(f->pastaDados()), QStringLiteral("BancoDados.sqlite")).size() <
+                    qint64(kLimite) / 2);
+        }
+        rlimit limiteAntes{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limiteAntes), 0);
+        const auto restaura = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &limiteAntes);
+            QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+        });
+        auto quebra = [&] {
+            if (cheio) {
+                rlimit limite = limiteAntes;
+                limite.rlim_cur = kLimite;
+                QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+            } else {
+                QVERIFY(QFile::setPermissions(arquivo, QFile::ReadOwner));
+            }
+        };
+        auto conserta = [&] {
+            if (cheio)
+                QCOMPARE(setrlimit(RLIMIT_FSIZE, &limiteAntes), 0);
+            else
+                QVERIFY(QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner));
+        };
+        const QString falha =
+            QStringLiteral("Unable to write to %1.")
+                .arg(QDir::toNativeSeparators(QFileInfo(arquivo).absoluteFilePath()));
+        auto conteudo = [&] {
+            QFile dat(arquivo);
+            return dat.open(QIODevice::ReadOnly) ? dat.readAll() : QByteArray();
+        };
+        const QByteArray antes = conteudo();
+
+        quebra();
+        for (const char *quando : {"08:00:01", "08:00:02", "08:00:03"})
+            tique(QStringLiteral("2026-12-14 ") + QLatin1String(quando));
+        QCOMPARE(f->mensagens, QStringList{falha});
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:01:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:01|||||")});
+        // Outside the punch windows the lock button shows, file or no file.
+        QVERIFY(!f->janela->BBloqueio->isVisible());
+        tique(QStringLiteral("2026-12-14 10:00:00"));
+        QVERIFY(f->janela->BBloqueio->isVisible());
+        QCOMPARE(f->mensagens, QStringList{falha});
+        // The refused writes left the file whole, as it was.
+        QVERIFY(conteudo() == antes);
+
+        conserta();
+        tique(QStringLiteral("2026-12-14 10:00:01"));
+        QCOMPARE(guardado(), QStringLiteral("14/12/2026 10:00:01"));
+        quebra();
+        tique(QStringLiteral("2026-12-14 10:00:02"));
+        QCOMPARE(f->mensagens, QStringList({falha, falha}));
+        conserta();
+        tique(QStringLiteral("2026-12-14 10:00:03"));
+        QCOMPARE(guardado(), QStringLiteral("14/12/2026 10:00:03"));
+    }
+
+    // The database server goes away and comes back while the terminal runs. A session that
+    // broke while idle, or between the code and the password, is opened again without a
+    // word. A connection that breaks inside the punch's write is reported once and the punch
+    // is not run again by itself: the person punches again, and the record holds the punch
+    // once. A server that stays away is reported at the punch, the clock runs on, and the
+    // first punch after it is back goes through, without a restart.
+    void servidorCaiEVolta_data()
+    {
+        QTest::addColumn<QString>("queda");
+        QTest::addColumn<QString>("mensagem"); // empty: no box at all
+        QTest::newRow("entre duas batidas") << QStringLiteral("ociosa") << QString();
+        QTest::newRow("entre o código e a senha")
+            << QStringLiteral("depois do código") << QString();
+        QTest::newRow("durante a gravação")
+            << QStringLiteral("gravação")
+            << QStringLiteral("A conexão com o servidor do banco de dados caiu durante a "
+                              "gravação; nada foi gravado. Tente novamente.");
+        QTest::newRow("na confirmação")
+            << QStringLiteral("confirmação")
+            << QStringLiteral("A conexão com o servidor do banco de dados caiu ao confirmar a "
+                              "gravação; não se sabe se ela foi gravada. Confira antes de tentar "
+                              "novamente.");
+        QTest::newRow("fora do ar")
+            << QStringLiteral("fora do ar")
+            << QStringLiteral("Sem conexão com o servidor do banco de dados (%1): ");
+    }
+    void servidorCaiEVolta()
+    {
+        QFETCH(QString, queda);
+        QFETCH(QString, mensagem);
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        const auto fechaAntes = qScopeGuard([&] { f->janela.reset(); });
+        f->criaPasta = [&](const QString &pasta, const FixtureTerminal::Preenche &preenche) {
+            teste.criaPasta(pasta, preenche);
+        };
+        criaDados(QStringLiteral("N"));
+        abreJanela();
+        QCOMPARE(f->janela->Database1.dialeto().nomeDriverQt(), QStringLiteral("QPSQL"));
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+
+        const ConexaoServidor conexao = teste.conexao();
+        // Ends every session of the test database, as a server restart does, and waits
+        // until they are gone.
+        auto derruba = [&] {
+            teste.administra(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
+                                            "pg_stat_activity WHERE datname = '%1'")
+                                 .arg(conexao.banco),
+                             false);
+        };
+        auto permiteConexoes = [&](bool permite) {
+            teste.administra(
+                QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                    .arg(conexao.banco, permite ? QStringLiteral("true") : QStringLiteral("false")),
+                false);
+        };
+        // A trigger that ends its own session while the punch writes, or at its commit.
+        teste.administra(QStringLiteral(
+            "CREATE FUNCTION derruba_sessao() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"));
+        if (queda == QStringLiteral("gravação"))
+            teste.administra(QStringLiteral("CREATE TRIGGER derruba BEFORE INSERT OR UPDATE ON "
+                                            "EPontos FOR EACH ROW EXECUTE FUNCTION "
+                                            "derruba_sessao()"));
+        if (queda == QStringLiteral("confirmação"))
+            teste.administra(QStringLiteral(
+                "CREATE CONSTRAINT TRIGGER derruba AFTER INSERT OR UPDATE ON EPontos DEFERRABLE "
+                "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION derruba_sessao()"));
+        if (queda == QStringLiteral("ociosa"))
+            derruba();
+        if (queda == QStringLiteral("fora do ar")) {
+            permiteConexoes(false);
+            derruba();
+        }
+
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 0));
+        digitaCodigo(QStringLiteral("123"));
+        if (queda == QStringLiteral("depois do código"))
+            derruba();
+        if (f->mensagens.isEmpty())
+            digitaSenha(QStringLiteral("4321"));
+
+        if (mensagem.isEmpty()) {
+            QCOMPARE(f->mensagens, QStringList());
+        } else {
+            QCOMPARE(f->mensagens.size(), 1);
+            if (queda == QStringLiteral("fora do ar")) {
+                QVERIFY2(f->mensagens.first().startsWith(mensagem.arg(conexao.descricao())) &&
+                             f->mensagens.first().contains(
+                                 QStringLiteral("not currently accepting connections")),
+                         qPrintable(f->mensagens.first()));
+                // The clock runs on while the server is away, with no further box.
+                for (const char *quando : {"12:00:01", "12:00:02"})
+                    tique(QStringLiteral("2026-12-14 ") + QLatin1String(quando));
+                QCOMPARE(f->janela->JvgLabel1->text(),
+                         QStringLiteral("SEG  -  14 DEZ 2026  -  12:00:02"));
+                permiteConexoes(true);
+            } else {
+                QCOMPARE(f->mensagens.first(), mensagem);
+                teste.administra(QStringLiteral("DROP TRIGGER derruba ON EPontos"));
+            }
+            recomeca();
+            f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 1));
+            digitaCodigo(QStringLiteral("123"));
+            digitaSenha(QStringLiteral("4321"));
+            QCOMPARE(f->mensagens.size(), 1);
+        }
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        const QString saida =
+            mensagem.isEmpty() ? QStringLiteral("12:00") : QStringLiteral("12:01");
+        QCOMPARE(registros(),
+                 QStringList{QStringLiteral("2026-12-14|000123|08:00|%1||||").arg(saida)});
     }
 
     void fecharFechaTudo()
