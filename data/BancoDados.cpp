@@ -247,7 +247,7 @@ void BancoDados::iniciaEscrita()
 {
     if (m_emTransacao)
         throw Erro(QStringLiteral("Já há uma transação em andamento"));
-    dialeto().iniciaEscrita(conexao());
+    m_idTransacao = dialeto().iniciaEscrita(conexao());
     m_emTransacao = true;
 }
 
@@ -300,13 +300,27 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
                     continue;
                 }
                 // Past that point a second run could repeat a write that did reach the
-                // database; the person is told what is known and tries again.
-                if (etapa == Etapa::Confirmacao)
+                // database; the person is told what is known and tries again. A commit whose
+                // answer was lost is looked up on a new connection: one that went through is
+                // a success like any other, so that nobody punches twice for it.
+                if (etapa == Etapa::Confirmacao) {
+                    const std::optional<bool> confirmada = desfechoDaConfirmacao();
+                    if (confirmada == true) {
+                        qCInfo(lcBanco) << "the commit went through before the connection broke";
+                        return;
+                    }
+                    if (confirmada == false)
+                        throw ErroBanco(
+                            QStringLiteral("A conexão com o servidor do banco de dados caiu ao "
+                                           "confirmar a gravação; nada foi gravado. Tente "
+                                           "novamente"),
+                            e.codigoNativo());
                     throw ErroBanco(
                         QStringLiteral("A conexão com o servidor do banco de dados caiu ao "
                                        "confirmar a gravação; não se sabe se ela foi gravada. "
                                        "Confira antes de tentar novamente"),
                         e.codigoNativo());
+                }
                 throw ErroBanco(QStringLiteral("A conexão com o servidor do banco de dados caiu "
                                                "durante a gravação; nada foi gravado. Tente "
                                                "novamente"),
@@ -322,6 +336,30 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
             QThread::msleep(pausa);
         }
     }
+}
+
+std::optional<bool> BancoDados::desfechoDaConfirmacao()
+{
+    // The server may take a moment to notice that the session is gone and to end its
+    // transaction; until then it says "in progress".
+    constexpr int kConsultas = 10;
+    constexpr int kPausaMs = 200;
+    for (int i = 0; i < kConsultas; ++i) {
+        try {
+            if (conexaoPerdida())
+                reconecta();
+        } catch (const ErroBanco &e) {
+            qCInfo(lcBanco) << "could not ask what became of the commit:" << e.mensagem();
+            return std::nullopt;
+        }
+        if (const std::optional<bool> desfecho =
+                dialeto().transacaoConfirmada(conexao(), m_idTransacao))
+            return desfecho;
+        if (!m_idTransacao.isValid())
+            return std::nullopt;
+        QThread::msleep(kPausaMs);
+    }
+    return std::nullopt;
 }
 
 void BancoDados::executaLeitura(const std::function<void()> &leitura)

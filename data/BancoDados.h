@@ -90,6 +90,9 @@ public:
 
 private:
     void reconecta();
+    // After the connection broke during a commit: whether the server committed the write
+    // transaction, asked on a new connection; nothing when that cannot be found out.
+    std::optional<bool> desfechoDaConfirmacao();
     void conecta(std::unique_ptr<Dialeto> dialeto,
                  const std::function<void(QSqlDatabase &db)> &configura);
 
@@ -100,6 +103,7 @@ private:
     QString m_descricaoServidor; // "banco ponto em db:5432"; empty for the embedded database
     std::unique_ptr<Dialeto> m_dialeto;
     bool m_emTransacao = false;
+    QVariant m_idTransacao; // of the write transaction last started, where the dialect gives one
     QHash<QString, std::shared_ptr<QSqlQuery>> m_preparadas; // of the open connection only
 };
 

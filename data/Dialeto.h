@@ -35,8 +35,17 @@ public:
     virtual QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
                                                    const QString &tabela) const = 0;
     // Starts a transaction that holds the write lock from its first statement, so that
-    // reading the greatest number and inserting the next one cannot interleave.
-    virtual void iniciaEscrita(const QSqlDatabase &db) const = 0;
+    // reading the greatest number and inserting the next one cannot interleave. Returns the
+    // transaction's id where the database can later tell what became of it (see
+    // transacaoConfirmada), else an invalid value.
+    virtual QVariant iniciaEscrita(const QSqlDatabase &db) const = 0;
+    // What became of the transaction `id` that iniciaEscrita returned, asked on a connection
+    // opened after the one it ran on broke: true when it was committed, false when it was
+    // rolled back, nothing when that is not (yet) known.
+    virtual std::optional<bool> transacaoConfirmada(const QSqlDatabase &, const QVariant &) const
+    {
+        return std::nullopt;
+    }
     // A value as the driver must receive it for a column of this type.
     virtual QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const = 0;
     // A value read from a column of this type, as the program reads it on every backend:

@@ -121,18 +121,43 @@ QStringList DialetoPostgres::primeirasColunasDosIndices(const QSqlDatabase &db,
     return primeiras;
 }
 
-void DialetoPostgres::iniciaEscrita(const QSqlDatabase &db) const
+QVariant DialetoPostgres::iniciaEscrita(const QSqlDatabase &db) const
 {
     // Read committed: every statement after the lock sees what the previous holder
-    // committed, so the greatest Numero read under the lock is the true one.
+    // committed, so the greatest Numero read under the lock is the true one. The statement
+    // that takes the lock also gives the transaction's id, at no extra round trip: if the
+    // connection breaks while the commit is under way, a new connection asks the server
+    // what became of the transaction.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")))
         throw erroDeBanco(q.lastError());
-    if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kTravaEscrita))) {
+    if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1), txid_current()")
+                    .arg(kTravaEscrita)) ||
+        !q.next()) {
         const ErroBanco erro = erroDeBanco(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         throw erro;
     }
+    return q.value(1);
+}
+
+std::optional<bool> DialetoPostgres::transacaoConfirmada(const QSqlDatabase &db,
+                                                         const QVariant &id) const
+{
+    if (!id.isValid())
+        return std::nullopt;
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT txid_status(CAST(? AS BIGINT))")))
+        return std::nullopt;
+    q.addBindValue(id.toLongLong());
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    const QString situacao = q.value(0).toString();
+    if (situacao == QStringLiteral("committed"))
+        return true;
+    if (situacao == QStringLiteral("aborted"))
+        return false;
+    return std::nullopt; // "in progress", or too old for the server to remember
 }
 
 QVariant DialetoPostgres::paraBanco(const QVariant &valor, TipoCampo tipo) const

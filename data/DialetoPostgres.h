@@ -25,7 +25,9 @@ public:
     QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const override;
     QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
                                            const QString &tabela) const override;
-    void iniciaEscrita(const QSqlDatabase &db) const override;
+    QVariant iniciaEscrita(const QSqlDatabase &db) const override;
+    std::optional<bool> transacaoConfirmada(const QSqlDatabase &db,
+                                            const QVariant &id) const override;
     QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
     QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
     void acertaAutoNumeracao(const QSqlDatabase &db, const QString &tabela,

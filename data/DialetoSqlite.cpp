@@ -147,9 +147,12 @@ QStringList DialetoSqlite::primeirasColunasDosIndices(const QSqlDatabase &db,
     return primeiras;
 }
 
-void DialetoSqlite::iniciaEscrita(const QSqlDatabase &db) const
+QVariant DialetoSqlite::iniciaEscrita(const QSqlDatabase &db) const
 {
+    // A file on a disk of this computer or a share: its connection does not break between
+    // the statements and the commit, so there is no id to ask about later.
     executa(db, QStringLiteral("BEGIN IMMEDIATE"));
+    return {};
 }
 
 QVariant DialetoSqlite::paraBanco(const QVariant &valor, TipoCampo tipo) const

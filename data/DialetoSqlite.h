@@ -21,7 +21,7 @@ public:
     QList<Coluna> colunas(const QSqlDatabase &db, const QString &tabela) const override;
     QStringList primeirasColunasDosIndices(const QSqlDatabase &db,
                                            const QString &tabela) const override;
-    void iniciaEscrita(const QSqlDatabase &db) const override;
+    QVariant iniciaEscrita(const QSqlDatabase &db) const override;
     QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
     QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
     bool falhaPassageira(const QString &codigoNativo) const override;

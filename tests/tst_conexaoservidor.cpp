@@ -292,6 +292,41 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
     }
+
+    // What a new connection learns about a write transaction whose commit answer was lost:
+    // committed, rolled back, or not known while it is still open.
+    void desfechoDeUmaTransacao()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        teste.criaPasta(dir.path(), [](BancoDados &) {});
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados b(sessao);
+        b.abrePasta(dir.path());
+        BancoDados outra(sessao);
+        outra.abrePasta(dir.path());
+        const Dialeto &d = b.dialeto();
+        auto executa = [&](const QString &sql) {
+            QSqlQuery q(b.conexao());
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        };
+
+        const QVariant confirmada = d.iniciaEscrita(b.conexao());
+        executa(QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('0000000001')"));
+        executa(QStringLiteral("COMMIT"));
+        const QVariant desfeita = d.iniciaEscrita(b.conexao());
+        executa(QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('0000000002')"));
+        executa(QStringLiteral("ROLLBACK"));
+        const QVariant aberta = d.iniciaEscrita(b.conexao());
+        QVERIFY(confirmada.isValid() && desfeita.isValid() && aberta.isValid());
+
+        QCOMPARE(d.transacaoConfirmada(outra.conexao(), confirmada), std::optional<bool>(true));
+        QCOMPARE(d.transacaoConfirmada(outra.conexao(), desfeita), std::optional<bool>(false));
+        QCOMPARE(d.transacaoConfirmada(outra.conexao(), aberta), std::optional<bool>());
+        executa(QStringLiteral("ROLLBACK"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstConexaoServidor)

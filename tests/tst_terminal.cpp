@@ -632,11 +632,12 @@ private Q_SLOTS:
             << QStringLiteral("gravação")
             << QStringLiteral("A conexão com o servidor do banco de dados caiu durante a "
                               "gravação; nada foi gravado. Tente novamente.");
+        // The server rolls the transaction back when its session ends at the commit; a new
+        // connection finds that out, so the employee is told that nothing was recorded.
         QTest::newRow("na confirmação")
             << QStringLiteral("confirmação")
             << QStringLiteral("A conexão com o servidor do banco de dados caiu ao confirmar a "
-                              "gravação; não se sabe se ela foi gravada. Confira antes de tentar "
-                              "novamente.");
+                              "gravação; nada foi gravado. Tente novamente.");
         QTest::newRow("fora do ar")
             << QStringLiteral("fora do ar")
             << QStringLiteral("Sem conexão com o servidor do banco de dados (%1): ");
