@@ -1,8 +1,7 @@
 // ponto-bench: what a punch, the start-up, a clock tick and a day of punching cost, each as a
 // ratio to a floor measured in the same run (see bench/README.md).
 
-#include "app/InstanciaUnica.h"
-#include "app/PosicaoJanela.h"
+#include "app/Programa.h"
 #include "bench/DadosBancada.h"
 #include "bench/Piso.h"
 #include "common/Erro.h"
@@ -12,7 +11,6 @@
 #include "data/CriacaoBanco.h"
 #include "data/Sessao.h"
 #include "terminal/TF_Pri.h"
-#include "ui/CaixaMensagem.h"
 #include "ui/TEdit.h"
 #include "ui/TMaskEdit.h"
 
@@ -267,9 +265,9 @@ private:
     bool m_feita = false;
 };
 
-// The start of the real program (app/main.cpp) up to its first painted window, or a bare
-// window of the same size, empty ("nua") or with one line of text ("rotulo"), which also
-// pays for the font system's first use.
+// The start of the real program (Programa::executa, as app/main.cpp runs it) up to its first
+// painted window, or a bare window of the same size, empty ("nua") or with one line of text
+// ("rotulo"), which also pays for the font system's first use.
 int filhoInicio(const QString &tipo, const QString &caminhoPrograma)
 {
     PrimeiraPintura pintura;
@@ -282,23 +280,8 @@ int filhoInicio(const QString &tipo, const QString &caminhoPrograma)
         janela.show();
         return QApplication::exec();
     }
-    QApplication::setApplicationName(Mensagens::tituloAplicacao);
-    InstanciaUnica instancia(QCoreApplication::applicationFilePath());
-    if (!instancia.primeira())
-        return 1;
-    CaixaMensagem::instala();
-    Sessao::padrao().defineGanchoCursor([](bool ocupado) {
-        if (ocupado)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-    PosicaoJanela::instalaNoLogin(QFileInfo(caminhoPrograma).absolutePath());
-    TF_Pri janela(caminhoPrograma);
-    janela.installEventFilter(&pintura);
-    janela.FormCreate();
-    janela.show();
-    return QApplication::exec();
+    return Programa::executa(caminhoPrograma,
+                             [&pintura](TF_Pri &janela) { janela.installEventFilter(&pintura); });
 }
 
 void relataInicio(const QString &raiz, int repeticoes)
