@@ -6,12 +6,16 @@
 #include "data/ErroBanco.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -270,8 +274,29 @@ void BancoDados::desfaz()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
+namespace {
+std::atomic<int> g_prazoEscritaMs = BancoDados::kPrazoEscritaMs;
+} // namespace
+
+int BancoDados::prazoEscritaMs()
+{
+    return g_prazoEscritaMs.load(std::memory_order_relaxed);
+}
+
+void BancoDados::definePrazoEscritaMs(int milissegundos)
+{
+    g_prazoEscritaMs.store(milissegundos, std::memory_order_relaxed);
+}
+
 void BancoDados::executaEscrita(const std::function<void()> &bloco)
 {
+    const QDeadlineTimer prazo(prazoEscritaMs());
+    if (m_dialeto)
+        m_dialeto->limitaEsperas(prazo);
+    const auto semLimite = qScopeGuard([this] {
+        if (m_dialeto)
+            m_dialeto->limitaEsperas(QDeadlineTimer(QDeadlineTimer::Forever));
+    });
     bool reaberta = false;
     for (int tentativa = 1;; ++tentativa) {
         // Nothing is written yet: a connection known to be broken is simply opened again.
@@ -328,9 +353,9 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
             }
             if (!dialeto().falhaPassageira(e.codigoNativo()))
                 throw;
-            if (tentativa >= kTentativasEscrita)
-                throw ocupado(e, true);
             const int pausa = pausaAntesDe(tentativa - 1);
+            if (tentativa >= kTentativasEscrita || prazo.remainingTime() <= pausa)
+                throw ocupado(e, true);
             qCInfo(lcBanco) << "write" << tentativa << "of" << kTentativasEscrita << "met"
                             << e.codigoNativo() << e.mensagem() << "- again in" << pausa << "ms";
             QThread::msleep(pausa);

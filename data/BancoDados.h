@@ -87,6 +87,12 @@ public:
     void executaLeitura(const std::function<void()> &leitura);
 
     static constexpr int kTentativasEscrita = 6;
+    // However often it runs again, a write that finds the database busy gives up after this
+    // long in all: the window does not answer while it waits, and a person stands at it.
+    static constexpr int kPrazoEscritaMs = 15000;
+    // The time limit in force, kPrazoEscritaMs unless changed (tests shorten it).
+    static int prazoEscritaMs();
+    static void definePrazoEscritaMs(int milissegundos);
 
 private:
     void reconecta();

@@ -2,6 +2,7 @@
 
 #include "data/Esquema.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -63,6 +64,10 @@ public:
     // database for a moment (busy, lock wait timed out, deadlock, serialization failure):
     // the write transaction it broke can be run again after a short pause.
     virtual bool falhaPassageira(const QString &codigoNativo) const = 0;
+    // From now on, on this thread, a statement that waits for another station's lock gives
+    // up at `prazo` at the latest, however long its own wait could still be; a prazo that
+    // never expires lifts the limit. Where the wait is the server's, nothing changes.
+    virtual void limitaEsperas(const QDeadlineTimer &) const {}
 
     static QString sqlCriaTabela(const Dialeto &dialeto, const DefTabela &tabela);
     static QStringList sqlCriaIndices(const DefTabela &tabela);

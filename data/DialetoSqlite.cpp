@@ -26,6 +26,8 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql)
 }
 
 std::atomic<int> g_esperaOcupadoMs = DialetoSqlite::kEsperaOcupadoMs;
+// The end of the whole write this thread is running, if any (see limitaEsperas).
+thread_local QDeadlineTimer t_prazo(QDeadlineTimer::Forever);
 
 // SQLite's own busy wait polls ever more slowly, at last only every 100 ms, so a station
 // that waits while two others keep passing the lock between them can starve for many
@@ -35,7 +37,8 @@ int esperaOcupado(void *, int vezes)
     thread_local QElapsedTimer desde;
     if (vezes == 0)
         desde.start();
-    if (desde.elapsed() >= g_esperaOcupadoMs.load(std::memory_order_relaxed))
+    if (desde.elapsed() >= g_esperaOcupadoMs.load(std::memory_order_relaxed) ||
+        t_prazo.hasExpired())
         return 0;
     QThread::usleep(300 + QRandomGenerator::global()->bounded(2700));
     return 1;
@@ -51,6 +54,11 @@ int DialetoSqlite::esperaOcupadoMs()
 void DialetoSqlite::defineEsperaOcupadoMs(int milissegundos)
 {
     g_esperaOcupadoMs.store(milissegundos, std::memory_order_relaxed);
+}
+
+void DialetoSqlite::limitaEsperas(const QDeadlineTimer &prazo) const
+{
+    t_prazo = prazo;
 }
 
 void DialetoSqlite::preparaConexao(const QSqlDatabase &db) const

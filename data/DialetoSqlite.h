@@ -25,6 +25,7 @@ public:
     QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
     QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
     bool falhaPassageira(const QString &codigoNativo) const override;
+    void limitaEsperas(const QDeadlineTimer &prazo) const override;
     // SQLite keeps its key sequence up to date with every row inserted.
     void acertaAutoNumeracao(const QSqlDatabase &, const QString &, const QString &) const override
     {}

@@ -5,6 +5,7 @@
 #include "tests/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -471,27 +472,43 @@ private Q_SLOTS:
     // terminal waits: the punch is refused with one box and nothing of it is written; once
     // the lock is gone the next punch goes through, without a restart. A write lock lets
     // identification read; an exclusive one stops it already at the code.
+    //
+    // The last row keeps the real wait of a statement (10 s) and shortens only the time limit
+    // of a whole write: the refusal must come at that limit, not after every try has waited
+    // its full 10 s (a minute with the window frozen).
     void bancoTravadoPorOutraEstacao_data()
     {
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("esperaMs");
+        QTest::addColumn<int>("prazoMs");
+        const QString escrita =
+            QStringLiteral("O banco de dados está ocupado por outra estação; nada foi "
+                           "gravado. Tente novamente (database is locked)");
         QTest::newRow("escrita de outra estação")
-            << QStringLiteral("BEGIN IMMEDIATE")
-            << QStringLiteral("O banco de dados está ocupado por outra estação; nada foi "
-                              "gravado. Tente novamente (database is locked)");
+            << QStringLiteral("BEGIN IMMEDIATE") << escrita << 150 << BancoDados::kPrazoEscritaMs;
         QTest::newRow("trava exclusiva")
             << QStringLiteral("BEGIN EXCLUSIVE")
             << QStringLiteral("O banco de dados está ocupado por outra estação. Tente novamente "
-                              "(database is locked)");
+                              "(database is locked)")
+            << 150 << BancoDados::kPrazoEscritaMs;
+        QTest::newRow("escrita longa: o prazo da gravação vence")
+            << QStringLiteral("BEGIN IMMEDIATE") << escrita << DialetoSqlite::kEsperaOcupadoMs
+            << 500;
     }
     void bancoTravadoPorOutraEstacao()
     {
         QFETCH(QString, inicio);
         QFETCH(QString, mensagem);
+        QFETCH(int, esperaMs);
+        QFETCH(int, prazoMs);
         const int esperaAntes = DialetoSqlite::esperaOcupadoMs();
-        DialetoSqlite::defineEsperaOcupadoMs(150);
-        const auto restaura =
-            qScopeGuard([&] { DialetoSqlite::defineEsperaOcupadoMs(esperaAntes); });
+        DialetoSqlite::defineEsperaOcupadoMs(esperaMs);
+        BancoDados::definePrazoEscritaMs(prazoMs);
+        const auto restaura = qScopeGuard([&] {
+            DialetoSqlite::defineEsperaOcupadoMs(esperaAntes);
+            BancoDados::definePrazoEscritaMs(BancoDados::kPrazoEscritaMs);
+        });
         criaDados(QStringLiteral("N"));
         abreJanela();
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
@@ -505,9 +522,15 @@ private Q_SLOTS:
 
         f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 0));
         digitaCodigo(QStringLiteral("123"));
+        QElapsedTimer gravacao;
+        gravacao.start();
         if (f->mensagens.isEmpty())
             digitaSenha(QStringLiteral("4321"));
         QCOMPARE(f->mensagens, QStringList{mensagem});
+        // Far below one statement's full wait: the limit of the write stopped it.
+        if (esperaMs == DialetoSqlite::kEsperaOcupadoMs)
+            QVERIFY2(gravacao.elapsed() < esperaMs / 2,
+                     qPrintable(QString::number(gravacao.elapsed())));
         // The clock runs on behind the refusal.
         tique(QStringLiteral("2026-12-14 12:00:30"));
         QCOMPARE(f->janela->JvgLabel1->text(), QStringLiteral("SEG  -  14 DEZ 2026  -  12:00:30"));
