@@ -108,13 +108,7 @@ bool administra(const QStringList &comandos, const QString &consulta = {})
     QString falha;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-        db.setHostName(c.servidor);
-        if (c.porta > 0)
-            db.setPort(c.porta);
-        db.setDatabaseName(c.banco);
-        db.setUserName(c.usuario);
-        db.setPassword(c.senha);
-        db.setConnectOptions(c.opcoesLibpq());
+        c.configura(db);
         if (!db.open()) {
             falha = db.lastError().text();
         } else {

@@ -101,15 +101,8 @@ void BancoDados::abreServidor(const ConexaoServidor &conexao)
 {
     fecha();
     try {
-        conecta(std::make_unique<DialetoPostgres>(), [&](QSqlDatabase &db) {
-            db.setHostName(conexao.servidor);
-            if (conexao.porta > 0)
-                db.setPort(conexao.porta);
-            db.setDatabaseName(conexao.banco);
-            db.setUserName(conexao.usuario);
-            db.setPassword(conexao.senha);
-            db.setConnectOptions(kOpcoesServidor + u' ' + conexao.opcoesLibpq());
-        });
+        conecta(std::make_unique<DialetoPostgres>(),
+                [&](QSqlDatabase &db) { conexao.configura(db, kOpcoesServidor); });
     } catch (const Erro &e) {
         throw Erro(QStringLiteral("Não foi possível abrir o %1: %2")
                        .arg(conexao.descricao(), e.mensagem()));
@@ -369,6 +362,8 @@ std::optional<bool> BancoDados::desfechoDaConfirmacao()
     // transaction; until then it says "in progress".
     constexpr int kConsultas = 10;
     constexpr int kPausaMs = 200;
+    if (!m_idTransacao.isValid())
+        return std::nullopt; // the database gave no id to ask about
     for (int i = 0; i < kConsultas; ++i) {
         try {
             if (conexaoPerdida())
@@ -380,8 +375,6 @@ std::optional<bool> BancoDados::desfechoDaConfirmacao()
         if (const std::optional<bool> desfecho =
                 dialeto().transacaoConfirmada(conexao(), m_idTransacao))
             return desfecho;
-        if (!m_idTransacao.isValid())
-            return std::nullopt;
         QThread::msleep(kPausaMs);
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlDatabase>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -238,6 +239,20 @@ QString ConexaoServidor::opcoesLibpq() const
     for (const auto &[chave, valor] : opcoes)
         partes << chave + u'=' + citaLibpq(valor);
     return partes.join(u' ');
+}
+
+void ConexaoServidor::configura(QSqlDatabase &db, const QString &opcoesAntes) const
+{
+    db.setHostName(servidor);
+    if (porta > 0)
+        db.setPort(porta);
+    db.setDatabaseName(banco);
+    db.setUserName(usuario);
+    db.setPassword(senha);
+    const QString proprias = opcoesLibpq();
+    db.setConnectOptions(opcoesAntes.isEmpty() || proprias.isEmpty()
+                             ? opcoesAntes + proprias
+                             : opcoesAntes + u' ' + proprias);
 }
 
 QString ConexaoServidor::descricao() const

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+class QSqlDatabase;
+
 // How a data folder reaches a PostgreSQL server: the server (a host name, an address or the
 // folder of the server's Unix socket), the port, the database, the user, the password and
 // any further connection keywords of libpq. A data folder holding the connection file
@@ -51,6 +53,9 @@ public:
 
     // The keywords libpq takes besides the five above, as "chave=valor" separated by blanks.
     QString opcoesLibpq() const;
+    // Points a QPSQL connection at this server. `opcoesAntes`, libpq keywords of the caller,
+    // go before the connection's own, which can override them.
+    void configura(QSqlDatabase &db, const QString &opcoesAntes = {}) const;
     // "banco ponto em db.empresa.local:5432" for messages; never the password.
     QString descricao() const;
 };

@@ -40,16 +40,17 @@ void criaTabelas(BancoDados &banco)
     }
 }
 
-void criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
+bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
 {
     if (banco.dialeto().tabelaExiste(banco.conexao(), tabela.nome))
-        return;
+        return false;
     QSqlQuery q(banco.conexao());
     for (const QString &sql : QStringList{Dialeto::sqlCriaTabela(banco.dialeto(), tabela)} +
                                   Dialeto::sqlCriaIndices(tabela)) {
         if (!q.exec(sql))
             throw erroDeBanco(q.lastError());
     }
+    return true;
 }
 
 namespace {

@@ -13,8 +13,8 @@ void criaTabelas(BancoDados &banco);
 
 // Creates one table with its indexes when the database does not have it yet: tables added
 // after a data folder was made (the punch journal, the employer) come into being on their
-// first use, inside the caller's transaction.
-void criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela);
+// first use, inside the caller's transaction. True when it created the table.
+bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela);
 
 // Creates a new embedded data folder. The database is built whole in a scratch file,
 // filled by `preenche` when given, and only then moved into place, so a failure leaves no

@@ -88,12 +88,9 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     // creates counts only from the next punch on: the transaction may still be rolled back.
     thread_local QString conexaoComDiario;
     const QString conexao = m_banco.conexao().connectionName();
-    if (conexao != conexaoComDiario) {
-        if (m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
-            conexaoComDiario = conexao;
-        else
-            CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
-    }
+    if (conexao != conexaoComDiario &&
+        !CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario()))
+        conexaoComDiario = conexao;
 
     QString hashAfdAnterior;
     QString hashAnterior;

@@ -22,13 +22,7 @@ void executaComo(const ConexaoServidor &conexao, const QStringList &comandos)
     QString falha;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-        db.setHostName(conexao.servidor);
-        if (conexao.porta > 0)
-            db.setPort(conexao.porta);
-        db.setDatabaseName(conexao.banco);
-        db.setUserName(conexao.usuario);
-        db.setPassword(conexao.senha);
-        db.setConnectOptions(conexao.opcoesLibpq());
+        conexao.configura(db);
         if (!db.open()) {
             falha = db.lastError().text();
         } else {
