@@ -98,6 +98,17 @@ ConexaoServidor BancoTeste::conexao()
     return c;
 }
 
+QStringList BancoTeste::opcaoServidor()
+{
+    if (!servidor())
+        return {};
+    const ConexaoServidor c = conexao();
+    return {QStringLiteral("--postgresql"), QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                                .arg(c.servidor)
+                                                .arg(c.porta)
+                                                .arg(c.banco, c.usuario)};
+}
+
 void BancoTeste::administra(const QString &sql, bool noBancoDeTeste)
 {
     executaComo(noBancoDeTeste ? conexao() : conexaoAdministrador(), {sql});

@@ -40,6 +40,9 @@ public:
     void criaPasta(const QString &pasta, const std::function<void(BancoDados &)> &preenche = {});
     // The test database on the server (PostgreSQL only; created on first use).
     ConexaoServidor conexao();
+    // The option that sends a ponto-admin command creating a folder to the test database
+    // ("--postgresql" and its connection); nothing on SQLite.
+    QStringList opcaoServidor();
     // The server's administrator connection from PONTO_TESTE_PG.
     static ConexaoServidor conexaoAdministrador();
     // Runs one statement on the server as the administrator, in the test database or, with

@@ -5,6 +5,7 @@
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
 #include "terminal/RegistroPonto.h"
+#include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 
 #include <QBuffer>
@@ -172,6 +173,7 @@ class TstLegado : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     QString m_origem;
     QString m_pasta;
     QByteArray m_fotoGrande;
@@ -247,6 +249,16 @@ private:
                 dia("41", QDate(2024, 5, 3), "000002", "08:01", "")};
     }
 
+    // A command that makes the new data folder, sent to the test database on the server.
+    Resultado criaPasta(const QStringList &args) { return admin(args + m_teste->opcaoServidor()); }
+    Resultado importa(const QStringList &extra = {})
+    {
+        return criaPasta(QStringList{QStringLiteral("importar-paradox"), m_origem, m_pasta} +
+                         extra);
+    }
+
+    // The rows of a query in the same text on both backends: null as "<null>", a time
+    // without milliseconds, bytes as they are.
     QList<QStringList> linhas(const QString &sql)
     {
         Sessao sessao;
@@ -259,14 +271,21 @@ private:
         QList<QStringList> resultado;
         while (q.next()) {
             QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i)
-                colunas << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                colunas << (v.isNull()                       ? QStringLiteral("<null>")
+                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                            : v.typeId() == QMetaType::QByteArray
+                                ? QString::fromLatin1(v.toByteArray().toHex())
+                                : v.toString());
+            }
             resultado << colunas;
         }
         return resultado;
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
     void initTestCase()
     {
         m_fotoGrande = png(64, true, 0);
@@ -280,6 +299,9 @@ private Q_SLOTS:
     }
     void init()
     {
+        QFETCH_GLOBAL(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        m_teste = std::make_unique<BancoTeste>(backend);
         m_dir = std::make_unique<QTemporaryDir>();
         m_origem = m_dir->filePath(QStringLiteral("antigo"));
         m_pasta = m_dir->filePath(QStringLiteral("novo"));
@@ -289,7 +311,7 @@ private Q_SLOTS:
     void importaTudo()
     {
         criaOrigem(funcionarios(), diasAntigos());
-        const Resultado r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta});
+        const Resultado r = importa();
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 3 registros lidos, 3 gravados")));
         QVERIFY(r.saida.contains(QStringLiteral("EPontos: 4 registros lidos, 4 gravados")));
@@ -306,11 +328,10 @@ private Q_SLOTS:
                               "44", "1111", "001", "7", "<null>", "<null>"}));
         QCOMPARE(func.at(2).mid(0, 2), (QStringList{"000003", "CARLA"}));
         QCOMPARE(func.at(2).at(4), QStringLiteral("<null>"));
-        const auto fotos =
-            linhas(QStringLiteral("SELECT hex(Foto) FROM Funcionar ORDER BY Codigo"));
-        QCOMPARE(fotos.at(0).at(0), QString::fromLatin1(m_fotoGrande.toHex().toUpper()));
-        QCOMPARE(fotos.at(1).at(0), QString::fromLatin1(m_fotoMedia.toHex().toUpper()));
-        QCOMPARE(fotos.at(2).at(0), QString::fromLatin1(m_fotoMinima.toHex().toUpper()));
+        QCOMPARE(linhas(QStringLiteral("SELECT Foto FROM Funcionar ORDER BY Codigo")),
+                 (QList<QStringList>{{QString::fromLatin1(m_fotoGrande.toHex())},
+                                     {QString::fromLatin1(m_fotoMedia.toHex())},
+                                     {QString::fromLatin1(m_fotoMinima.toHex())}}));
 
         QCOMPARE(linhas(QStringLiteral("SELECT UsaVerificacao, LimiteVodido1, LimiteVodido2, "
                                        "LimiteVodidoAntes FROM Parametro")),
@@ -359,7 +380,7 @@ private Q_SLOTS:
         dias[3].insert(QStringLiteral("Numero"), QStringLiteral("12A"));
         criaOrigem(funcs, dias);
 
-        Resultado r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta});
+        Resultado r = importa();
         QCOMPARE(r.codigo, 1);
         QVERIFY2(r.erros.contains(QStringLiteral(
                      "Funcionar, registro 2, coluna Foto, valor '(300 bytes)': não é uma imagem "
@@ -369,10 +390,12 @@ private Q_SLOTS:
                                                 "'000001': repetido; o registro 1 já tem")));
         QVERIFY(
             r.erros.contains(QStringLiteral("EPontos, registro 4, coluna Numero, valor '12A'")));
+        // Nothing was written: no database file or connection file, and (on the server) no
+        // table, or the import below could not create them again.
         QVERIFY(!QFileInfo::exists(m_pasta + QStringLiteral("/BancoDados.sqlite")));
+        QVERIFY(!QFileInfo::exists(m_pasta + QStringLiteral("/BancoDados.conexao")));
 
-        r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta,
-                   QStringLiteral("--ignorar-erros")});
+        r = importa({QStringLiteral("--ignorar-erros")});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 3 registros lidos, 1 gravados, 2 com "
                                                 "problemas")));
@@ -386,25 +409,24 @@ private Q_SLOTS:
     {
         criaOrigem(funcionarios(), diasAntigos());
         QFile::remove(m_origem + QStringLiteral("/Usuarios.DB"));
-        Resultado r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta});
+        Resultado r = importa();
         QCOMPARE(r.codigo, 1);
         QVERIFY(r.erros.contains(QStringLiteral("não tem a tabela Usuarios.DB")));
 
         // A table protected by a password other than the given one is not read.
         escreveTabela(m_origem + QStringLiteral("/Usuarios.DB"),
                       colunasAntigas(Esquema::usuarios(), false), {}, QStringLiteral("segredo"));
-        r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta});
+        r = importa();
         QCOMPARE(r.codigo, 1);
         QVERIFY2(r.erros.contains(QStringLiteral("Usuarios.DB é protegida")), qPrintable(r.erros));
-        r = admin({QStringLiteral("importar-paradox"), m_origem, m_pasta, QStringLiteral("--senha"),
-                   QStringLiteral("segredo")});
+        r = importa({QStringLiteral("--senha"), QStringLiteral("segredo")});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
     }
 
     // Employees in bulk: codes padded, every refused line named, one transaction.
     void funcionariosCsv()
     {
-        QVERIFY(admin({QStringLiteral("criar"), m_pasta}).codigo == 0);
+        QVERIFY(criaPasta({QStringLiteral("criar"), m_pasta}).codigo == 0);
         const QString fotos = m_dir->filePath(QStringLiteral("fotos"));
         QDir().mkpath(fotos);
         QFile foto(fotos + QStringLiteral("/000042.png"));

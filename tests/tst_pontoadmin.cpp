@@ -31,16 +31,8 @@ private:
     // "criar" for the backend of the run: on the server, with the test database's connection.
     Resultado criar(const QString &pasta, const QStringList &extra = {})
     {
-        QStringList args{QStringLiteral("criar"), pasta};
-        if (m_teste->servidor()) {
-            const ConexaoServidor c = m_teste->conexao();
-            args << QStringLiteral("--postgresql")
-                 << QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-                        .arg(c.servidor)
-                        .arg(c.porta)
-                        .arg(c.banco, c.usuario);
-        }
-        return admin(args + extra);
+        return admin(QStringList{QStringLiteral("criar"), pasta} + m_teste->opcaoServidor() +
+                     extra);
     }
 
     // The rows a query returns, each as its columns joined by "|".

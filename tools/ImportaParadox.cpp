@@ -141,17 +141,12 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
     return t;
 }
 
-QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
+// A statement on the tables' structure. Run as it stands: the server cannot prepare one.
+void alteraEstrutura(BancoDados &banco, const QString &sql)
 {
     QSqlQuery q(banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.exec(sql))
         throw erroDeBanco(q.lastError());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    return q;
 }
 
 void grava(BancoDados &banco, const TabelaConvertida &t)
@@ -183,15 +178,9 @@ void grava(BancoDados &banco, const TabelaConvertida &t)
                            .arg(t.registros.at(i))
                            .arg(erroDeBanco(q.lastError()).mensagem()));
     }
-    // Row keys copied from the old table: the server's counter must go on after them
-    // (SQLite's does by itself).
-    if (banco.dialeto().nomeDriverQt() == QLatin1String("QPSQL") &&
-        t.colunas.contains(t.def->campo(t.def->chave)))
-        executa(banco,
-                QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                               "(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
-                    .arg(t.def->chave, t.def->nome),
-                {t.def->nome.toLower(), t.def->chave.toLower()});
+    // Row keys copied from the old table: the next key must come after them.
+    if (t.colunas.contains(t.def->campo(t.def->chave)))
+        banco.dialeto().acertaAutoNumeracao(banco.conexao(), t.def->nome, t.def->chave);
 }
 
 } // namespace
@@ -265,9 +254,9 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         if (!repetidos.isEmpty()) {
             for (const DefIndice &indice : Esquema::epontos().indices) {
                 if (indice.unico && indice.campos == QStringList{QStringLiteral("Numero")}) {
-                    executa(banco, QStringLiteral("DROP INDEX %1").arg(indice.nome));
-                    executa(banco, QStringLiteral("CREATE INDEX %1 ON %2 (Numero)")
-                                       .arg(indice.nome, Esquema::epontos().nome));
+                    alteraEstrutura(banco, QStringLiteral("DROP INDEX %1").arg(indice.nome));
+                    alteraEstrutura(banco, QStringLiteral("CREATE INDEX %1 ON %2 (Numero)")
+                                               .arg(indice.nome, Esquema::epontos().nome));
                 }
             }
         }
