@@ -4,6 +4,7 @@
 #include "config/ArquivoConfiguracao.h"
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"
+#include "terminal/DiarioPonto.h"
 #include "terminal/RegistroPonto.h"
 #include "terminal/TF_Pri.h"
 #include "tests/BancoTeste.h"
@@ -262,8 +263,9 @@ private:
     }
 
     // The day records as the stations print punches, after checking that every row is whole:
-    // the columns a new record gets, the totals at 0, and slots filled without gaps.
-    QSet<QString> batidasGravadas(BancoDados &banco, int &linhas)
+    // the columns a new record gets, the totals at 0, and slots filled without gaps (each row
+    // that is not is named in `defeitos`).
+    QSet<QString> batidasGravadas(BancoDados &banco, int &linhas, QStringList &defeitos)
     {
         QSqlQuery q(banco.conexao());
         if (!q.exec(QStringLiteral(
@@ -282,10 +284,10 @@ private:
             if (q.value(0).toString().size() != 10 || !data.isValid() ||
                 q.value(3).toString().isEmpty() || q.value(4).toString() != u"001" ||
                 q.value(5).toString() != u"N")
-                qCritical("incomplete record %s", qPrintable(onde));
+                defeitos << QStringLiteral("incomplete record ") + onde;
             for (int t = 6; t < 13; ++t) {
                 if (q.isNull(t) || q.value(t).toDouble() != 0.0)
-                    qCritical("record %s: total %d is not 0", qPrintable(onde), t);
+                    defeitos << QStringLiteral("record %1: total %2 is not 0").arg(onde).arg(t);
             }
             bool vazio = false;
             for (int slot = 0; slot < 6; ++slot) {
@@ -295,10 +297,26 @@ private:
                     continue;
                 }
                 if (vazio)
-                    qCritical("record %s: slot %d filled after an empty one", qPrintable(onde),
-                              slot);
+                    defeitos << QStringLiteral("record %1: slot %2 filled after an empty one")
+                                    .arg(onde)
+                                    .arg(slot);
                 batidas.insert(batidaDe(codigo, data, slot, hora));
             }
+        }
+        return batidas;
+    }
+
+    // The punches the journal holds, in the form the stations print them (a punch journaled
+    // twice makes the set smaller than the journal).
+    static QSet<QString> batidasDoDiario(const DiarioPonto &diario)
+    {
+        QSet<QString> batidas;
+        for (const EntradaDiario &e : diario.entradas()) {
+            int slot = 0;
+            while (slot < kBatidas && nomeDaBatida(Batida(slot)) != e.batida)
+                ++slot;
+            batidas.insert(batidaDe(e.codigo, e.momento.date(), slot,
+                                    e.momento.toString(QStringLiteral("hh:mm"))));
         }
         return batidas;
     }
@@ -412,7 +430,9 @@ private Q_SLOTS:
         BancoDados banco(sessao);
         abreBanco(sessao, banco);
         int linhas = 0;
-        const QSet<QString> gravadas = batidasGravadas(banco, linhas);
+        QStringList defeitos;
+        const QSet<QString> gravadas = batidasGravadas(banco, linhas, defeitos);
+        QCOMPARE(defeitos, QStringList());
         QCOMPARE(linhas, funcionarios * dias);
         // Every accepted punch is in the table, and nothing else: no slot holds a value other
         // than the one its station wrote and reported.
@@ -424,6 +444,13 @@ private Q_SLOTS:
                                                   "FROM EPontos GROUP BY Codigofunc, Data) d")),
                  linhas);
         verificaIntegridade(banco);
+        // The journal holds every accepted punch once, numbered 1, 2, 3 ... across all the
+        // stations, and both its chains hold.
+        const DiarioPonto diario(banco);
+        const DiarioPonto::Verificacao verificacao = diario.verifica();
+        QVERIFY2(verificacao.integro(), qPrintable(verificacao.motivo));
+        QCOMPARE(verificacao.conferidos, qint64(aceitas.size()));
+        QVERIFY(batidasDoDiario(diario) == aceitas);
 
         const int tentativas = estacoes * dias * funcionarios;
         qInfo("contention [%s]: %d stations, %d punches (%d accepted, %d all-filled) in %.1f s, "
@@ -483,12 +510,20 @@ private Q_SLOTS:
         abreBanco(sessao, banco);
         verificaIntegridade(banco);
         int linhas = 0;
-        const QSet<QString> gravadas = batidasGravadas(banco, linhas);
+        QStringList defeitos;
+        const QSet<QString> gravadas = batidasGravadas(banco, linhas, defeitos);
+        QCOMPARE(defeitos, QStringList());
         QSet<QString> perdidas = relatadas;
         perdidas.subtract(gravadas);
         QCOMPARE(perdidas.values(), QStringList());
         QCOMPARE(contaValor(banco, QStringLiteral("SELECT COUNT(DISTINCT Numero) FROM EPontos")),
                  linhas);
+        // A killed station left its slot and its journal entry both or neither.
+        const DiarioPonto diarioPonto(banco);
+        const DiarioPonto::Verificacao verificacao = diarioPonto.verifica();
+        QVERIFY2(verificacao.integro(), qPrintable(verificacao.motivo));
+        QCOMPARE(verificacao.conferidos, qint64(gravadas.size()));
+        QVERIFY(batidasDoDiario(diarioPonto) == gravadas);
         // No write lock or journal is left behind: the next punch goes through.
         RegistroPonto registro(banco);
         const auto batida =
