@@ -2,6 +2,7 @@
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"
 #include "terminal/RegistroPonto.h"
+#include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 
 #include <QCryptographicHash>
@@ -26,15 +27,28 @@ class TstAfd : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     QString m_pasta;
+
+    // An empty data folder on the backend of the test's row.
+    void criaPasta(const QStringList &extra = {})
+    {
+        QFETCH(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        m_teste = std::make_unique<BancoTeste>(backend);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_pasta = m_dir->filePath(QStringLiteral("dados"));
+        QCOMPARE(
+            admin(QStringList{QStringLiteral("criar"), m_pasta} + extra + m_teste->opcaoServidor())
+                .codigo,
+            0);
+    }
 
     // A folder with the employer registered and punches of three employees (the third one
     // without a CPF) on two days.
     void preparaPasta()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_pasta = m_dir->filePath(QStringLiteral("dados"));
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")}).codigo, 0);
+        criaPasta({QStringLiteral("--demo")});
         const Resultado r = admin({QStringLiteral("empresa"), m_pasta,
                                    QStringLiteral("Documento=11.222.333/0001-81"),
                                    QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO"),
@@ -165,6 +179,7 @@ private Q_SLOTS:
     // A punch without a CPF refuses the file until told to leave such punches out; the file
     // then has every record at its layout's length, the header's fields in place, the hash
     // chain and the trailer's count.
+    void exportaArquivo_data() { BancoTeste::linhasDeBackend(); }
     void exportaArquivo()
     {
         preparaPasta();
@@ -222,11 +237,10 @@ private Q_SLOTS:
                  QByteArray("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S").leftJustified(100, ' '));
     }
 
+    void empresaRecusaDocumentoInvalido_data() { BancoTeste::linhasDeBackend(); }
     void empresaRecusaDocumentoInvalido()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_pasta = m_dir->filePath(QStringLiteral("dados"));
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta}).codigo, 0);
+        criaPasta();
         Resultado r = admin({QStringLiteral("empresa"), m_pasta, QStringLiteral("Documento=123")});
         QCOMPARE(r.codigo, 1);
         QVERIFY(r.erros.contains(QStringLiteral("CNPJ ou CPF válido")));
@@ -236,6 +250,12 @@ private Q_SLOTS:
                    QStringLiteral("2024-05-06")});
         QCOMPARE(r.codigo, 1);
         QVERIFY(r.erros.contains(QStringLiteral("A empresa não está cadastrada")));
+    }
+
+    void cleanup()
+    {
+        m_teste.reset();
+        m_dir.reset();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "data/SenhaTabelas.h"
 #include "terminal/DiarioPonto.h"
 #include "terminal/RegistroPonto.h"
+#include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 
 #include <QProcess>
@@ -47,13 +48,19 @@ class TstDiario : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BancoTeste> m_teste;
     QString m_pasta;
 
     QString arquivoBanco() const { return m_pasta + QStringLiteral("/BancoDados.sqlite"); }
 
-    // The sqlite3 shell, as someone tampering with the folder would use it.
-    void sqlite3(const QString &sql)
+    // A change made outside the program, as someone tampering with the data would make it:
+    // with the sqlite3 shell on the folder's file, or as the server's administrator.
+    void adultera(const QString &sql)
     {
+        if (m_teste->servidor()) {
+            m_teste->administra(sql);
+            return;
+        }
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {arquivoBanco(), sql});
         QVERIFY(p.waitForFinished(30000));
@@ -88,6 +95,7 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
@@ -95,9 +103,20 @@ private Q_SLOTS:
     }
     void init()
     {
+        QFETCH_GLOBAL(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        m_teste = std::make_unique<BancoTeste>(backend);
         m_dir = std::make_unique<QTemporaryDir>();
         m_pasta = m_dir->filePath(QStringLiteral("dados"));
-        QCOMPARE(admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")}).codigo, 0);
+        QCOMPARE(admin(QStringList{QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")} +
+                       m_teste->opcaoServidor())
+                     .codigo,
+                 0);
+    }
+    void cleanup()
+    {
+        m_teste.reset();
+        m_dir.reset();
     }
 
     void numeraSemLacunasEntreEstacoes()
@@ -121,7 +140,7 @@ private Q_SLOTS:
     void pastaSemDiario()
     {
         // A folder made before the journal existed: the first punch creates it.
-        sqlite3(QStringLiteral("DROP TABLE DiarioPonto"));
+        adultera(QStringLiteral("DROP TABLE DiarioPonto"));
         Estacao a(m_pasta);
         a.bate(QStringLiteral("000003"), QString(), QTime(9, 0));
         QCOMPARE(linhas(QStringLiteral("SELECT Nsr, Batida FROM DiarioPonto")),
@@ -157,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, esperado);
         batidasEmDuasEstacoes();
-        sqlite3(sql);
+        adultera(sql);
         const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
         QCOMPARE(r.codigo, 1);
         QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
