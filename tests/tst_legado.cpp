@@ -3,13 +3,13 @@
 #include "data/BancoDados.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
-#include "data/Tabela.h"
-#include "terminal/RegistroPonto.h"
 #include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
+#include "tests/FixtureTerminal.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -347,26 +347,27 @@ private Q_SLOTS:
                                 {"0000000002", "2024-05-03", "000001", "07:58", "<null>", "8.5"},
                                 {"0000000041", "2024-05-03", "000002", "08:01", "<null>", "8.5"}}));
 
-        // The terminal opens the tables and punches; the new record continues the numbers.
-        Sessao sessao;
-        sessao.adicionaSenha(SenhaTabelas::senha());
-        BancoDados banco(sessao);
-        banco.abrePasta(m_pasta);
-        Tabela funcionar(banco, QStringLiteral("Funcionar.DB"));
-        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
-        funcionar.abre();
-        QVERIFY(funcionar.localizaChave(QStringLiteral("000001")));
-        QCOMPARE(funcionar.campo(QStringLiteral("Foto")).asBytes(), m_fotoGrande);
-        RegistroPonto registro(banco);
-        const auto batida = registro.registra(
-            {QStringLiteral("000002"), QStringLiteral("BRUNO"), QString(), QString()},
-            QDateTime(QDate(2024, 5, 6), QTime(8, 0)));
-        QCOMPARE(batida, std::optional<Batida>(Batida::Entrada1));
-        registro.fecha();
-        funcionar.fecha();
-        banco.fecha();
-        QCOMPARE(linhas(QStringLiteral("SELECT MAX(Numero) FROM EPontos")).at(0).at(0),
-                 QStringLiteral("0000000042"));
+        // The terminal opens on the imported folder, shows the employee's photo and punches;
+        // the new record continues the numbers after the greatest one.
+        FixtureTerminal terminal;
+        ArquivoConfiguracao estacao = terminal.estacao();
+        for (const char *chave : {"DiretorioPadrao", "DiretorioUser"})
+            estacao.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QString::fromLatin1(chave),
+                               m_pasta);
+        terminal.abreJanela();
+        QTRY_COMPARE(QApplication::focusWidget(), terminal.janela->Edit1);
+        terminal.digitaCodigo(QStringLiteral("1"));
+        QCOMPARE(terminal.janela->DBText1->text(), QStringLiteral("ANA CONCEIÇÃO"));
+        QVERIFY(terminal.janela->JvDBImage1->isVisible());
+        QVERIFY(!terminal.janela->JvDBImage1->pixmap().isNull());
+        terminal.digitaSenha(QStringLiteral("1111"));
+        QCOMPARE(terminal.janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(terminal.mensagens, QStringList());
+        terminal.janela.reset();
+        QCOMPARE(linhas(QStringLiteral("SELECT Numero, Data, Codigofunc, Entrada1 FROM EPontos "
+                                       "WHERE Data = '2026-12-14'")),
+                 (QList<QStringList>{{"0000000042", "2026-12-14", "000001", "08:00"}}));
     }
 
     // Values that cannot be converted are named; nothing is written unless told to leave
