@@ -15,7 +15,8 @@ segundos=${1:-30}
 shift || true
 alvos=("$@")
 [ ${#alvos[@]} -eq 0 ] &&
-    alvos=(decriptografa horaemsegundos configuracao posicao registroversao identificacao)
+    alvos=(decriptografa horaemsegundos configuracao posicao registroversao identificacao
+           tabelaparadox)
 build=${PONTO_FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DPONTO_FUZZ=ON >/dev/null

@@ -1,4 +1,5 @@
 #include "common/CodePage1252.h"
+#include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
 #include "data/Esquema.h"
@@ -6,6 +7,7 @@
 #include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 #include "tests/FixtureTerminal.h"
+#include "tools/ConverteValor.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,6 +18,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 extern "C" {
 #include <paradox.h>
@@ -422,6 +426,46 @@ private Q_SLOTS:
         QVERIFY2(r.erros.contains(QStringLiteral("Usuarios.DB é protegida")), qPrintable(r.erros));
         r = importa({QStringLiteral("--senha"), QStringLiteral("segredo")});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+    }
+
+    // Values a damaged old record can hold that no column can store are refused with the
+    // reason, never stored or turned into something else.
+    void valoresForaDoIntervalo_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("motivo");
+        const auto tipo = [](TipoCampo t) { return int(t); };
+        QTest::newRow("número enorme em texto")
+            << tipo(TipoCampo::Alfa) << QVariant(1e300) << "número grande demais";
+        QTest::newRow("infinito") << tipo(TipoCampo::Numero)
+                                  << QVariant(std::numeric_limits<double>::infinity())
+                                  << "não é um número finito";
+        QTest::newRow("NaN em moeda")
+            << tipo(TipoCampo::Moeda) << QVariant(std::numeric_limits<double>::quiet_NaN())
+            << "não é um número finito";
+        QTest::newRow("antes do ano 1")
+            << tipo(TipoCampo::Data) << QVariant(QDate(-40, 1, 1)) << "data fora do intervalo";
+        QTest::newRow("depois de 9999")
+            << tipo(TipoCampo::Data) << QVariant(QDate(12000, 1, 1)) << "data fora do intervalo";
+        QTest::newRow("hora além do dia")
+            << tipo(TipoCampo::Hora) << QVariant(QTime::fromMSecsSinceStartOfDay(90000000))
+            << "não é uma hora";
+        QTest::newRow("chave além de 32 bits")
+            << tipo(TipoCampo::AutoIncremento) << QVariant(3e9) << "até 2147483647";
+    }
+    void valoresForaDoIntervalo()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, motivo);
+        const DefCampo campo{QStringLiteral("Campo"), TipoCampo(tipo), 6};
+        try {
+            const QVariant convertido = ConverteValor::paraCampo(campo, valor);
+            QFAIL(qPrintable(QStringLiteral("converted to '%1'").arg(convertido.toString())));
+        } catch (const Erro &e) {
+            QVERIFY2(e.mensagem().contains(motivo), qPrintable(e.mensagem()));
+        }
     }
 
     // Employees in bulk: codes padded, every refused line named, one transaction.

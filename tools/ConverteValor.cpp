@@ -43,12 +43,15 @@ QVariant alfa(const DefCampo &campo, const QVariant &valor)
     QString texto;
     if (valor.typeId() == QMetaType::QString) {
         texto = valor.toString();
-    } else if (valor.typeId() == QMetaType::QTime) {
+    } else if (valor.typeId() == QMetaType::QTime && valor.toTime().isValid()) {
         texto = textoDeHora(valor.toTime());
     } else if (ehNumero(valor)) {
         const double n = valor.toDouble();
         if (n != std::floor(n))
             throw Erro(QStringLiteral("um número com casas decimais não cabe num campo de texto"));
+        // Beyond 15 digits a double no longer holds every whole number (nor fits an integer).
+        if (std::abs(n) >= 1e15)
+            throw Erro(QStringLiteral("número grande demais para um campo de texto"));
         texto = QString::number(qint64(n));
     } else {
         throw Erro(QStringLiteral("o campo de texto não recebe este tipo de valor"));
@@ -62,8 +65,12 @@ QVariant alfa(const DefCampo &campo, const QVariant &valor)
 
 QVariant numero(const QVariant &valor)
 {
-    if (ehNumero(valor))
+    if (ehNumero(valor)) {
+        // A damaged record can hold the bit patterns of infinity or "not a number".
+        if (!std::isfinite(valor.toDouble()))
+            throw Erro(QStringLiteral("não é um número finito"));
         return valor.toDouble();
+    }
     if (valor.typeId() == QMetaType::QString) {
         if (const auto n = leNumero(valor.toString()))
             return *n;
@@ -71,12 +78,20 @@ QVariant numero(const QVariant &valor)
     throw Erro(QStringLiteral("não é um número"));
 }
 
+// A date every backend stores and reads back: years 1 to 9999.
+QVariant dataNoIntervalo(const QDate &d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        throw Erro(QStringLiteral("data fora do intervalo de 01/01/0001 a 31/12/9999"));
+    return d;
+}
+
 QVariant data(const QVariant &valor)
 {
     if (valor.typeId() == QMetaType::QDate)
-        return valor;
+        return dataNoIntervalo(valor.toDate());
     if (valor.typeId() == QMetaType::QDateTime)
-        return valor.toDateTime().date();
+        return dataNoIntervalo(valor.toDateTime().date());
     if (valor.typeId() == QMetaType::QString) {
         const QString t = valor.toString().trimmed();
         for (const char *formato : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -90,9 +105,9 @@ QVariant data(const QVariant &valor)
 
 QVariant hora(const QVariant &valor)
 {
-    if (valor.typeId() == QMetaType::QTime)
+    if (valor.typeId() == QMetaType::QTime && valor.toTime().isValid())
         return valor;
-    if (valor.typeId() == QMetaType::QDateTime)
+    if (valor.typeId() == QMetaType::QDateTime && valor.toDateTime().time().isValid())
         return valor.toDateTime().time();
     if (valor.typeId() == QMetaType::QString) {
         const QString t = valor.toString().trimmed();
@@ -114,8 +129,10 @@ QVariant autoIncremento(const QVariant &valor)
         if (!ok)
             throw Erro(QStringLiteral("não é um número inteiro"));
     }
-    if (!ehNumero(n) || n.toDouble() != std::floor(n.toDouble()) || n.toDouble() < 1)
-        throw Erro(QStringLiteral("não é um número inteiro positivo"));
+    // The key column is a 32-bit integer on every backend.
+    if (!ehNumero(n) || n.toDouble() != std::floor(n.toDouble()) || n.toDouble() < 1 ||
+        n.toDouble() > 2147483647.0)
+        throw Erro(QStringLiteral("não é um número inteiro positivo de até 2147483647"));
     return qint64(n.toDouble());
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 // Julian day number of pxlib's day 0 (Paradox counts days from 1 January of year 1 as 1).
 constexpr qint64 kDiaZero = 1721425;
-constexpr int kBlocoMb = 4096;
 constexpr int kDescritorBlob = 10;
 
 void anotaErro(pxdoc_t *, int, const char *mensagem, void *dados)
@@ -164,6 +163,10 @@ QString LeitorParadox::texto(const QByteArray &bytes) const
 
 QByteArray LeitorParadox::blob(const Campo &campo, const char *dados) const
 {
+    if (campo.tamanho < kDescritorBlob)
+        throw Erro(QStringLiteral("o campo tem %1 bytes, menos que os %2 do descritor do blob")
+                       .arg(campo.tamanho)
+                       .arg(kDescritorBlob));
     const char *descritor = dados + campo.tamanho - kDescritorBlob;
     const quint32 posicao = le32(descritor);
     const quint32 tamanho = le32(descritor + 4);
@@ -200,7 +203,9 @@ QByteArray LeitorParadox::blob(const Campo &campo, const char *dados) const
                            .arg(bloco));
         inicio = bloco + qint64(quint8(e[0])) * 16;
     }
-    if (!m_mb->seek(inicio))
+    // The length comes from the damaged record as much as the rest: never read or set
+    // memory aside for more than the file holds.
+    if (inicio + qint64(tamanho) > m_mb->size() || !m_mb->seek(inicio))
         throw Erro(QStringLiteral("o arquivo de blobs termina antes do conteúdo"));
     const QByteArray conteudo = m_mb->read(tamanho);
     if (conteudo.size() != qsizetype(tamanho))
@@ -230,6 +235,11 @@ QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
     case pxfTimestamp: {
         double ms = 0;
         PX_get_data_double(m_doc, d, campo.tamanho, &ms);
+        // Milliseconds from year 1 up to the end of year 9999; anything else (a damaged
+        // record, not a number) is no moment.
+        constexpr double kLimiteMs = 3652059.0 * 86400000.0;
+        if (!(ms >= 0 && ms < kLimiteMs))
+            throw Erro(QStringLiteral("data e hora fora do intervalo (%1)").arg(ms));
         const qint64 total = qint64(ms);
         const qint64 diaMs = 86400000;
         return QDateTime(QDate::fromJulianDay(total / diaMs + kDiaZero),
@@ -259,13 +269,15 @@ QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
     }
     case pxfBCD: {
         char *numero = nullptr;
-        if (PX_get_data_bcd(m_doc, reinterpret_cast<unsigned char *>(d), campo.tamanho, &numero) <=
-                0 ||
-            !numero)
+        const int lido =
+            PX_get_data_bcd(m_doc, reinterpret_cast<unsigned char *>(d), campo.tamanho, &numero);
+        // pxlib may hand over the text even when it does not count the value as read.
+        const QString texto = numero ? QString::fromLatin1(numero) : QString();
+        if (numero)
+            m_doc->free(m_doc, numero);
+        if (lido <= 0 || texto.isEmpty())
             return {};
-        const double n = QString::fromLatin1(numero).toDouble();
-        m_doc->free(m_doc, numero);
-        return n;
+        return texto.toDouble();
     }
     case pxfBytes:
         return QByteArray(dados, campo.tamanho);
