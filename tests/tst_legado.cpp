@@ -500,6 +500,12 @@ private Q_SLOTS:
         QVERIFY(r.erros.contains(QStringLiteral("Linha 6: o código 000042 já está na linha 2")));
         QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Funcionar")).at(0).at(0),
                  QStringLiteral("0"));
+        // Quotes never closed would swallow the lines after them: the file is refused.
+        r = admin({QStringLiteral("importar-funcionarios"), m_pasta,
+                   escreve("Codigo,Nome\n1,ANA\n2,\"BRUNO\n3,CARLA\n")});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("As aspas abertas na linha 3 não se fecham")),
+                 qPrintable(r.erros));
 
         const QString bom =
             escreve("Codigo,Nome,Senha,Cic,Admissao,Salario\n"

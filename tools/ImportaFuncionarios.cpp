@@ -75,6 +75,7 @@ QList<ImportaFuncionarios::RegistroCsv> ImportaFuncionarios::leCsv(const QString
     RegistroCsv atual;
     QString campo;
     bool aspas = false;
+    int linhaDasAspas = 0;
     bool temConteudo = false;
     int linha = 1;
     atual.linha = 1;
@@ -104,6 +105,7 @@ QList<ImportaFuncionarios::RegistroCsv> ImportaFuncionarios::leCsv(const QString
             }
         } else if (c == QLatin1Char('"')) {
             aspas = true;
+            linhaDasAspas = linha;
             temConteudo = true;
         } else if (c == separador) {
             atual.campos << campo;
@@ -117,6 +119,11 @@ QList<ImportaFuncionarios::RegistroCsv> ImportaFuncionarios::leCsv(const QString
             temConteudo = true;
         }
     }
+    // Quotes left open would have swallowed every line after them into one field.
+    if (aspas)
+        throw Erro(QStringLiteral("As aspas abertas na linha %1 não se fecham até o fim do "
+                                  "arquivo; nada foi gravado")
+                       .arg(linhaDasAspas));
     fechaRegistro();
     return registros;
 }

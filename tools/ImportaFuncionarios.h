@@ -35,7 +35,8 @@ public:
     Resultado executa(BancoDados &banco);
 
     // The records of a CSV text, each with the line it starts on; a quoted field may hold
-    // the separator, line breaks and doubled quotes.
+    // the separator, line breaks and doubled quotes. Raises Erro when quotes opened are
+    // never closed.
     struct RegistroCsv
     {
         int linha = 0;
