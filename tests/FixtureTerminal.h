@@ -89,11 +89,16 @@ public:
                                     QString::fromLatin1(grupo)));
             }
         });
+        apontaPara(pastaDados());
+    }
+
+    // Stores `pasta` as this computer's data folder, as the first-start dialog does.
+    void apontaPara(const QString &pasta)
+    {
         ArquivoConfiguracao arquivo = estacao();
-        arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioPadrao"),
-                           pastaDados());
-        arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QStringLiteral("DiretorioUser"),
-                           pastaDados());
+        for (const char *chave : {"DiretorioPadrao", "DiretorioUser"})
+            arquivo.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QString::fromLatin1(chave),
+                               pasta);
     }
 
     // Builds the window, runs its start-up and shows it, as the program entry does.

@@ -354,10 +354,7 @@ private Q_SLOTS:
         // The terminal opens on the imported folder, shows the employee's photo and punches;
         // the new record continues the numbers after the greatest one.
         FixtureTerminal terminal;
-        ArquivoConfiguracao estacao = terminal.estacao();
-        for (const char *chave : {"DiretorioPadrao", "DiretorioUser"})
-            estacao.gravaTexto(ArquivoConfiguracao::secaoDaEstacao(), QString::fromLatin1(chave),
-                               m_pasta);
+        terminal.apontaPara(m_pasta);
         terminal.abreJanela();
         QTRY_COMPARE(QApplication::focusWidget(), terminal.janela->Edit1);
         terminal.digitaCodigo(QStringLiteral("1"));

@@ -269,15 +269,13 @@ QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
     }
     case pxfBCD: {
         char *numero = nullptr;
-        const int lido =
-            PX_get_data_bcd(m_doc, reinterpret_cast<unsigned char *>(d), campo.tamanho, &numero);
-        // pxlib may hand over the text even when it does not count the value as read.
-        const QString texto = numero ? QString::fromLatin1(numero) : QString();
-        if (numero)
-            m_doc->free(m_doc, numero);
-        if (lido <= 0 || texto.isEmpty())
+        if (PX_get_data_bcd(m_doc, reinterpret_cast<unsigned char *>(d), campo.tamanho, &numero) <=
+                0 ||
+            !numero)
             return {};
-        return texto.toDouble();
+        const double n = QString::fromLatin1(numero).toDouble();
+        m_doc->free(m_doc, numero);
+        return n;
     }
     case pxfBytes:
         return QByteArray(dados, campo.tamanho);
