@@ -16,6 +16,8 @@ public:
 
     // SQLite's result code as a number, PostgreSQL's SQLSTATE; empty when the driver gave none.
     const QString &codigoNativo() const noexcept { return m_codigoNativo; }
+    // True only for a write whose commit was asked for and whose outcome is unknown.
+    bool gravacaoIncerta() const noexcept { return false; }
 
 private:
     QString m_codigoNativo;

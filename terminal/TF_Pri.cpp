@@ -11,6 +11,7 @@
 #include "config/ArquivoConfiguracao.h"
 #include "config/ConfiguraBanco.h"
 #include "config/ValidaOperador.h"
+#include "data/ErroBanco.h"
 #include "terminal/HorarioPonto.h"
 #include "ui/PainelGradiente.h"
 #include "ui/RotuloSombreado.h"
@@ -37,6 +38,18 @@ namespace {
 
 const QColor kVerdeDinheiro(192, 220, 192);
 const QString kSim = QStringLiteral("S");
+
+// The panel after a failure: it says what became of the punch, never what the last
+// employee's punch did.
+const QStringList kLinhasNadaGravado = {QStringLiteral("ERRO: NADA FOI GRAVADO !"),
+                                        QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                                        QStringLiteral("E TECLAR <ENTER>!")};
+const QStringList kLinhasGravacaoIncerta = {QStringLiteral("ERRO: A MARCAÇÃO PODE NÃO"),
+                                            QStringLiteral("TER SIDO GRAVADA. CONFIRA"),
+                                            QStringLiteral("ANTES DE MARCAR DE NOVO !")};
+const QStringList kLinhasCodigoInvalido = {QStringLiteral("CÓDIGO DE FUNCIONÁRIO INVÁLIDO..."),
+                                           QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                                           QStringLiteral("E TECLAR <ENTER>!")};
 
 // The designed fonts, by the metric twins that Debian ships.
 QFont fonte(const char *familia, int pixels, bool negrito = false)
@@ -272,23 +285,75 @@ void TF_Pri::defineTravamento(int valor)
 
 bool TF_Pri::DentroDoHorario()
 {
+    // A value another program stored that is not a time leaves its window out, and a margin
+    // that is not a number leaves every window out: the terminal keeps serving (a manager can
+    // still unlock it) and the value is reported once, not at every tick.
     QStringList limites;
-    for (int i = 1; i <= 4; ++i)
-        limites << TextoDoLimite(Table3.campo(QStringLiteral("LimiteVodido%1").arg(i)).asTime());
-    return ::DentroDoHorario(limites, Table3.campo(QStringLiteral("LimiteVodidoAntes")).asFloat(),
-                             Table3.campo(QStringLiteral("LimiteVodidoDepois")).asFloat(),
-                             Relogio::agora().time());
+    QStringList defeitos;
+    for (int i = 1; i <= 4; ++i) {
+        try {
+            limites << TextoDoLimite(
+                Table3.campo(QStringLiteral("LimiteVodido%1").arg(i)).asTime());
+        } catch (const Erro &e) {
+            defeitos << e.mensagem();
+        }
+    }
+    bool dentro = false;
+    try {
+        dentro = ::DentroDoHorario(
+            limites, Table3.campo(QStringLiteral("LimiteVodidoAntes")).asFloat(),
+            Table3.campo(QStringLiteral("LimiteVodidoDepois")).asFloat(), Relogio::agora().time());
+    } catch (const Erro &e) {
+        defeitos << e.mensagem();
+    }
+    relataDefeitosDoHorario(defeitos);
+    return dentro;
+}
+
+void TF_Pri::relataDefeitosDoHorario(const QStringList &defeitos)
+{
+    if (defeitos == m_defeitosDoHorarioRelatados)
+        return;
+    m_defeitosDoHorarioRelatados = defeitos;
+    if (defeitos.isEmpty())
+        return;
+    const QString texto =
+        QStringLiteral("Os horários de marcação dos parâmetros têm um valor inválido: %1. Até "
+                       "que seja corrigido, o horário afetado não libera a marcação")
+            .arg(defeitos.join(QStringLiteral("; ")));
+    caixaDepoisDoTique([texto] { RelatorioErro::mostra(texto); });
+}
+
+void TF_Pri::caixaDepoisDoTique(std::function<void()> caixa, bool sempre)
+{
+    // Qt does not deliver a timer's next tick while the handler of the previous one runs, so
+    // a box opened inside the tick would stop the clock line behind it. From a queued call
+    // the ticks go on; one such box at a time, unless `sempre` (the end of the program).
+    QMetaObject::invokeMethod(
+        this,
+        [this, caixa = std::move(caixa), sempre] {
+            if (m_caixaDoTimerAberta && !sempre)
+                return;
+            const bool antes = m_caixaDoTimerAberta;
+            m_caixaDoTimerAberta = true;
+            caixa();
+            m_caixaDoTimerAberta = antes;
+        },
+        Qt::QueuedConnection);
 }
 
 void TF_Pri::Timer1Timer()
 {
-    RelatorioErro::protege([this] {
+    try {
         JvgLabel1->setText(FormatoRegional::linhaDeData(Relogio::agora()));
         passoGuarda();
         // The lock display does not depend on the settings file: a file that cannot be
         // written for hours must not leave the lock button as it stood when the disk filled.
         passoBloqueio();
-    });
+    } catch (const Erro &e) {
+        const QString mensagem = e.mensagem();
+        caixaDepoisDoTique([mensagem] { RelatorioErro::mostra(mensagem); });
+    }
 }
 
 void TF_Pri::passoGuarda()
@@ -298,10 +363,14 @@ void TF_Pri::passoGuarda()
         // Ticks go on behind the message; only the first one shows it.
         if (!m_guardaDisparada) {
             m_guardaDisparada = true;
-            Mensagens::mostra(
-                Mensagens::Tipo::Erro,
-                QStringLiteral("Data e Hora do microcomputador é inválida, corrija !!!"));
-            Q_EMIT fimPedido();
+            caixaDepoisDoTique(
+                [this] {
+                    Mensagens::mostra(
+                        Mensagens::Tipo::Erro,
+                        QStringLiteral("Data e Hora do microcomputador é inválida, corrija !!!"));
+                    Q_EMIT fimPedido();
+                },
+                true);
         }
         return;
     }
@@ -312,11 +381,10 @@ void TF_Pri::passoGuarda()
         // a box at every tick, four a second, would keep the terminal from being used. The
         // ticks go on trying, and the first write that passes ends the episode. Ticks also
         // run while the box is open; none of them opens a second box.
-        if (!m_falhaGravacaoRelatada && !m_caixaDoTimerAberta) {
+        if (!m_falhaGravacaoRelatada) {
             m_falhaGravacaoRelatada = true;
-            m_caixaDoTimerAberta = true;
-            RelatorioErro::mostra(e.mensagem());
-            m_caixaDoTimerAberta = false;
+            const QString mensagem = e.mensagem();
+            caixaDepoisDoTique([mensagem] { RelatorioErro::mostra(mensagem); });
         }
         return;
     }
@@ -418,8 +486,9 @@ void TF_Pri::mostraFuncionarioAtual()
 bool TF_Pri::eventFilter(QObject *objeto, QEvent *evento)
 {
     // Leaving a field runs its exit handling, whatever moved the focus; a focus lost because
-    // the window itself lost activation (a message box, another program) is no exit.
-    if (evento->type() == QEvent::FocusOut && !m_fechado) {
+    // the window itself lost activation (a message box, another program) is no exit, nor is
+    // a move the window makes itself on its way back to idle.
+    if (evento->type() == QEvent::FocusOut && !m_fechado && !m_voltandoAoInicio) {
         const auto razao = static_cast<QFocusEvent *>(evento)->reason();
         if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
             if (objeto == Edit1)
@@ -439,6 +508,9 @@ void TF_Pri::Edit1KeyDown(QKeyEvent *evento, bool &tratada)
     } else if (evento->key() == Qt::Key_Escape) {
         tratada = true;
         Edit1->clear();
+        // Nobody is identified while the code field is being typed into.
+        m_identificado.reset();
+        MaskEdit1->clear();
     }
 }
 
@@ -460,9 +532,43 @@ bool TF_Pri::identificacaoLiberada()
     return !verificacaoLigada() || DentroDoHorario() || travamento() == 0;
 }
 
+void TF_Pri::atende(const std::function<void()> &passo)
+{
+    try {
+        passo();
+    } catch (const ErroBanco &e) {
+        falhaNoAtendimento(e.mensagem(),
+                           e.gravacaoIncerta() ? kLinhasGravacaoIncerta : kLinhasNadaGravado);
+    } catch (const Erro &e) {
+        falhaNoAtendimento(e.mensagem(), kLinhasNadaGravado);
+    } catch (const std::exception &e) {
+        falhaNoAtendimento(QString::fromLocal8Bit(e.what()), kLinhasNadaGravado);
+    }
+}
+
+void TF_Pri::falhaNoAtendimento(const QString &mensagem, const QStringList &linhas)
+{
+    // Whatever failed, the window goes back to idle before the box shows: nobody stays
+    // identified, no password stays in the hidden field, and the panel and the name no longer
+    // show the previous employee's punch, which a hurried person would take for their own.
+    // The next key of the next person then lands in the code field.
+    m_identificado.reset();
+    mostraPainel(linhas);
+    DBText1->clear();
+    DBText1->hide();
+    voltaAoInicio();
+    RelatorioErro::mostra(mensagem);
+    voltaAoInicio();
+}
+
 void TF_Pri::Edit1Exit()
 {
-    RelatorioErro::protege([this] {
+    if (m_voltandoAoInicio)
+        return;
+    atende([this] {
+        // A new identification forgets the one before, whatever became of it.
+        m_identificado.reset();
+        MaskEdit1->clear();
         if (Edit1->text().isEmpty()) {
             Edit1->setFocus();
             return;
@@ -485,7 +591,15 @@ void TF_Pri::Edit1Exit()
 
 void TF_Pri::identificaDigitado()
 {
-    Edit1->setText(FormataZeros(6, TextoParaReal(Edit1->text())));
+    QString codigo;
+    try {
+        codigo = FormataZeros(6, TextoParaReal(Edit1->text()));
+    } catch (const Erro &e) {
+        // The conversion's own words in the box; then the next person types as usual.
+        falhaNoAtendimento(e.mensagem(), kLinhasCodigoInvalido);
+        return;
+    }
+    Edit1->setText(codigo);
     if (!Table2.localizaChave(Edit1->text())) {
         mostraPainel({QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."),
                       QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
@@ -495,6 +609,7 @@ void TF_Pri::identificaDigitado()
         Edit1->setFocus();
         return;
     }
+    guardaIdentificado();
     mostraPainel({QString(), QStringLiteral("DIGITE SUA SENHA E TECLE <ENTER> !"),
                   QStringLiteral("<ESC> CANCELA OPERAÇÃO !")});
     mostraFuncionarioAtual();
@@ -520,6 +635,7 @@ void TF_Pri::identificaCartao()
         Edit1->setFocus();
         return;
     }
+    guardaIdentificado();
     mostraPainel({});
     mostraFuncionarioAtual();
     JvDBImage1->show();
@@ -528,55 +644,67 @@ void TF_Pri::identificaCartao()
     MaskEdit1Exit();
 }
 
+void TF_Pri::guardaIdentificado()
+{
+    m_identificado = Identificado{
+        FuncionarioPonto{Edit1->text(), Table2.campo(QStringLiteral("Nome")).asString(),
+                         Table2.campo(QStringLiteral("CodigoTabela")).asString(),
+                         Table2.campo(QStringLiteral("Cic")).asString()},
+        Table2.campo(QStringLiteral("Senha")).asString()};
+}
+
 void TF_Pri::cancelaOperacao()
 {
+    m_identificado.reset();
     mostraPainel({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")});
-    Edit1->clear();
-    MaskEdit1->clear();
-    // Leaving the password field runs its exit handling, which finds it empty.
-    Edit1->setFocus(Qt::OtherFocusReason);
-    MaskEdit1->hide();
-    Label3->hide();
     DBText1->hide();
+    voltaAoInicio();
 }
 
 void TF_Pri::voltaAoInicio()
 {
+    // The window moves the focus itself here: leaving the password field must not run the
+    // punch again.
+    const bool antes = m_voltandoAoInicio;
+    m_voltandoAoInicio = true;
+    MaskEdit1->clear();
     MaskEdit1->hide();
     Label3->hide();
     Edit1->clear();
     JvDBImage1->hide();
     Edit1->setFocus(Qt::OtherFocusReason);
+    m_voltandoAoInicio = antes;
 }
 
 void TF_Pri::MaskEdit1Exit()
 {
-    RelatorioErro::protege([this] {
+    if (m_voltandoAoInicio)
+        return;
+    atende([this] {
         const QString senha = MaskEdit1->text();
-        if (senha.isEmpty() || senha != Table2.campo(QStringLiteral("Senha")).asString()) {
-            if (senha.isEmpty())
+        if (!m_identificado || senha.isEmpty() || senha != m_identificado->senha) {
+            // Nobody identified (the field was reached some other way) counts as a cancel.
+            if (!m_identificado || senha.isEmpty())
                 mostraPainel({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")});
             else
                 mostraPainel({QStringLiteral("SUA SENHA ESTÁ ERRADA !"),
                               QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
                               QStringLiteral("E TECLAR <ENTER>!")});
-            JvDBImage1->hide();
-            MaskEdit1->hide();
-            Label3->hide();
-            Edit1->clear();
+            m_identificado.reset();
             DBText1->hide();
-            Edit1->setFocus(Qt::OtherFocusReason);
+            voltaAoInicio();
             return;
         }
 
-        const FuncionarioPonto funcionario{Edit1->text(),
-                                           Table2.campo(QStringLiteral("Nome")).asString(),
-                                           Table2.campo(QStringLiteral("CodigoTabela")).asString(),
-                                           Table2.campo(QStringLiteral("Cic")).asString()};
-        const std::optional<Batida> batida = Pontos.registra(funcionario, Relogio::agora());
+        // One reading of the clock: the moment recorded is the moment the panel shows, however
+        // long the write waits for other stations.
+        const QDateTime momento = Relogio::agora();
+        const FuncionarioPonto funcionario = m_identificado->funcionario;
+        m_identificado.reset();
+        const std::optional<Batida> batida = Pontos.registra(funcionario, momento);
         if (batida) {
-            const QString hora = Relogio::agora().time().toString(QStringLiteral("hh:mm"));
-            const auto linhas = linhasDaBatida(*batida, hora);
+            const auto linhas =
+                linhasDaBatida(*batida, momento.time().toString(QStringLiteral("hh:mm")));
             mostraPainel({linhas[0], linhas[1], linhas[2]});
         } else {
             mostraPainel({QString(), QStringLiteral("TODOS OS HORÁRIOS DESTE DIA"),

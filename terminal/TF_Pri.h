@@ -6,7 +6,9 @@
 #include "terminal/RegistroPonto.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ArquivoConfiguracao;
 class PainelGradiente;
@@ -103,8 +105,27 @@ private:
     void passoBloqueio();
     void identificaDigitado();
     void identificaCartao();
+    void guardaIdentificado();
     void cancelaOperacao();
     void voltaAoInicio();
+    // Runs one step of an identification or a punch; a failure returns the window to idle
+    // (see falhaNoAtendimento) before its box shows.
+    void atende(const std::function<void()> &passo);
+    void falhaNoAtendimento(const QString &mensagem, const QStringList &linhas);
+    // Shows a box asked for by a timer tick once the tick has returned: a box opened inside
+    // the tick's handler would hold the timer (and the clock line) until it closes.
+    void caixaDepoisDoTique(std::function<void()> caixa, bool sempre = false);
+    void relataDefeitosDoHorario(const QStringList &defeitos);
+
+    // The employee found by the identification in progress, as the employee table held it
+    // then: a punch is only ever recorded for this employee, and every outcome, failure or
+    // cancel forgets it.
+    struct Identificado
+    {
+        FuncionarioPonto funcionario;
+        QString senha;
+    };
+    std::optional<Identificado> m_identificado;
 
     QString m_caminhoPrograma;
     std::unique_ptr<ArquivoConfiguracao> m_configuracao;
@@ -113,4 +134,8 @@ private:
     bool m_guardaDisparada = false;       // the clock guard's message was shown: the program ends
     bool m_falhaGravacaoRelatada = false; // the settings file's write failure was reported
     bool m_caixaDoTimerAberta = false;    // one error box at a time from the ticks
+    // The window is moving the focus itself (back to the code field): the fields' exit
+    // handling must not run for that move.
+    bool m_voltandoAoInicio = false;
+    QStringList m_defeitosDoHorarioRelatados; // punch-window values reported as not a time
 };

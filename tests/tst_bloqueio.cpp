@@ -1,6 +1,7 @@
 #include "common/Sistema.h"
 #include "config/TF_LoginSistema.h"
 #include "tests/FixtureTerminal.h"
+#include "ui/RotuloSombreado.h"
 #include "ui/TadLabelComboBox.h"
 #include "ui/TadLabelEdit.h"
 
@@ -73,7 +74,12 @@ private:
         f->abreJanela();
         QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
     }
-    void tique() { f->janela->Timer1Timer(); }
+    // A tick, and the box it asked for (boxes are shown once the tick has returned).
+    void tique()
+    {
+        f->janela->Timer1Timer();
+        QCoreApplication::sendPostedEvents(f->janela.get(), QEvent::MetaCall);
+    }
     bool identificacaoAceita()
     {
         // After the login dialog the window must be active again for focus to move.
@@ -190,6 +196,74 @@ private Q_SLOTS:
         f->janela->Restaurar1Click();
         QCOMPARE(f->janela->travamento(), 1);
         QVERIFY(identificacaoAceita());
+    }
+
+    // A punch-window value that another program stored and that is not a time (or a margin
+    // that is not a number) is reported once, not at every tick; its window is left out and
+    // the terminal keeps serving. Punch windows here: 08:00 and 12:00, 15 minutes before and
+    // 10 after.
+    void valorDoHorarioInvalido_data()
+    {
+        QTest::addColumn<QString>("limites");
+        QTest::addColumn<QString>("defeito");
+        QTest::addColumn<bool>("aceitaAs12");
+        QTest::newRow("hora sem zero")
+            << QStringLiteral("'8:00:00', '12:00:00', NULL, NULL, 15, 10")
+            << QStringLiteral("'8:00:00'") << true;
+        QTest::newRow("hora fora do dia")
+            << QStringLiteral("'25:99:00', '12:00:00', NULL, NULL, 15, 10")
+            << QStringLiteral("'25:99:00'") << true;
+        QTest::newRow("margem em texto")
+            << QStringLiteral("'08:00:00', '12:00:00', NULL, NULL, 'quinze', 10")
+            << QStringLiteral("'quinze'") << false;
+    }
+    void valorDoHorarioInvalido()
+    {
+        QFETCH(QString, limites);
+        QFETCH(QString, defeito);
+        QFETCH(bool, aceitaAs12);
+        FixtureTerminal::Parametros p;
+        p.usaVerificacao = QStringLiteral("S");
+        p.limites = limites;
+        f->criaDados(p);
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+        f->abreJanela();
+        for (int i = 0; i < 8; ++i)
+            tique();
+        QCOMPARE(f->mensagens.size(), 1);
+        QVERIFY2(f->mensagens.first().contains(defeito), qPrintable(f->mensagens.first()));
+        // The broken window does not open at 08:00, the lock shows, and the terminal answers.
+        QVERIFY(f->janela->BBloqueio->isVisible());
+        QVERIFY(!identificacaoAceita());
+        QCOMPARE(f->janela->linhasDoPainel(), kLinhasBloqueio);
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 0));
+        tique();
+        QCOMPARE(identificacaoAceita(), aceitaAs12);
+        QCOMPARE(f->mensagens.size(), 1);
+    }
+
+    // A box that a tick opens (here the report of a punch-window value that is not a time)
+    // does not stop the clock line: behind the open box the ticks go on.
+    void relogioAndaAtrasDaCaixaDoTique()
+    {
+        FixtureTerminal::Parametros p;
+        p.usaVerificacao = QStringLiteral("S");
+        p.limites = QStringLiteral("'8:00:00', NULL, NULL, NULL, 15, 10");
+        f->criaDados(p);
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+        f->abreJanela();
+        QString linhaAtrasDaCaixa;
+        // A box keeps the event loop turning until it is closed, as a real one does.
+        const Mensagens::Exibidor anterior =
+            Mensagens::defineExibidor([&](Mensagens::Tipo, const QString &texto) {
+                f->mensagens << texto;
+                f->agora = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 30));
+                QTest::qWait(800);
+                linhaAtrasDaCaixa = f->janela->JvgLabel1->text();
+            });
+        QTRY_COMPARE(f->mensagens.size(), 1);
+        Mensagens::defineExibidor(anterior);
+        QCOMPARE(linhaAtrasDaCaixa, QStringLiteral("SEG  -  14 DEZ 2026  -  09:00:30"));
     }
 };
 

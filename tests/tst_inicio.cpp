@@ -42,6 +42,8 @@ private:
     {
         f->agora = momento(quando);
         f->janela->Timer1Timer();
+        // Boxes a tick asks for show once the tick has returned.
+        QCoreApplication::sendPostedEvents(f->janela.get(), QEvent::MetaCall);
     }
     // The window as start-up leaves it when a step failed: no clock, tables after the failure
     // closed, the title band with its designed text.

@@ -45,17 +45,27 @@ private:
         QCOMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
         digitaSenha(senha);
     }
-    // After a failure reported in the middle of an identification, the person starts over
-    // at the code field.
-    void recomeca()
+    // After a failure reported in the middle of an identification or a punch the window is
+    // back at idle, nobody is identified, and the panel says that nothing was recorded.
+    void verificaOciosoAposFalha()
     {
-        f->janela->Edit1->clear();
-        f->janela->Edit1->setFocus();
+        verificaOcioso(false);
+        QCOMPARE(f->janela->MaskEdit1->text(), QString());
+        QCOMPARE(f->janela->DBText1->text(), QString());
+        QCOMPARE(f->janela->linhasDoPainel(), linhasNadaGravado());
+    }
+    static QStringList linhasNadaGravado()
+    {
+        return {QStringLiteral("ERRO: NADA FOI GRAVADO !"),
+                QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                QStringLiteral("E TECLAR <ENTER>!")};
     }
     void tique(const QString &quando)
     {
         f->agora = QDateTime::fromString(quando, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         f->janela->Timer1Timer();
+        // Boxes a tick asks for show once the tick has returned.
+        QCoreApplication::sendPostedEvents(f->janela.get(), QEvent::MetaCall);
     }
     QString guardado()
     {
@@ -136,15 +146,19 @@ private Q_SLOTS:
                               QStringLiteral("E TECLAR <ENTER>!")}));
         verificaOcioso(false);
 
-        // Not a number: the conversion error goes to the error report, no lookup is made,
-        // the field keeps its text and the focus has moved on.
+        // Not a number: the conversion error goes to the error report and no lookup is made;
+        // the code field is then emptied and has the focus, so that the next key of the next
+        // person lands there (on a kiosk nobody is at a mouse to move it).
         digitaCodigo(QStringLiteral("12a"));
         QCOMPARE(f->mensagens,
                  QStringList{QStringLiteral("'12a' is not a valid floating point value.")});
-        QCOMPARE(f->janela->Edit1->text(), QStringLiteral("12a"));
-        QCOMPARE(QApplication::focusWidget(), f->janela->Memo1);
-        QCOMPARE(f->janela->linhasDoPainel().first(),
-                 QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."));
+        QCOMPARE(f->janela->linhasDoPainel(),
+                 QStringList({QStringLiteral("CÓDIGO DE FUNCIONÁRIO INVÁLIDO..."),
+                              QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                              QStringLiteral("E TECLAR <ENTER>!")}));
+        verificaOcioso(false);
+        digitaCodigo(QStringLiteral("123"));
+        QCOMPARE(QApplication::focusWidget(), f->janela->MaskEdit1);
     }
 
     void escapeNosCampos()
@@ -313,29 +327,67 @@ private Q_SLOTS:
                                            QStringLiteral("2026-12-14|000123|04:00|||||")}));
     }
 
-    // A failure of the database during the punch is reported, nothing is written, and the
-    // window is left as it was: password field shown, code kept, panel unchanged.
+    // A failure of the database during the punch is reported and nothing is written; the
+    // window goes back to idle and forgets the employee, so that the next person's keys (an
+    // Escape and an Enter, a code that does not exist) can never record a punch for the
+    // employee whose punch failed.
     void falhaDoBancoNoMeioDaBatida()
     {
         criaDados(QStringLiteral("N"));
         abreJanela();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+        Sessao sessao;
+        BancoDados outra(sessao);
+        outra.abrePasta(f->pastaDados());
+        FixtureTerminal::executa(
+            outra, QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON EPontos "
+                                  "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END"));
+
+        bate(QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2026-12-14 09:00:00"));
+        QCOMPARE(f->mensagens.size(), 1);
+        QVERIFY2(f->mensagens.first().contains(QStringLiteral("falha simulada")),
+                 qPrintable(f->mensagens.first()));
+        verificaOciosoAposFalha();
+
+        FixtureTerminal::executa(outra, QStringLiteral("DROP TRIGGER falha"));
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Escape);
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        digitaCodigo(QStringLiteral("9"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."));
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|||||")});
+
+        bate(QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2026-12-14 09:01:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros(), QStringList({QStringLiteral("2026-12-14|000123|08:00|||||"),
+                                           QStringLiteral("2026-12-14|000000|09:01|||||")}));
+        QCOMPARE(f->mensagens.size(), 1);
+    }
+
+    // The time on the panel is the time written, however long the write took: the clock is
+    // read once for both (here every reading of the clock is a minute later than the one
+    // before).
+    void horaMostradaEAGravada()
+    {
+        criaDados(QStringLiteral("N"));
+        abreJanela();
+        QDateTime relogio(QDate(2026, 12, 14), QTime(8, 0));
+        Relogio::define([&relogio] {
+            relogio = relogio.addSecs(60);
+            return relogio;
+        });
+        auto restaura = std::make_optional(
+            qScopeGuard([this] { Relogio::define([this] { return f->agora; }); }));
         digitaCodigo(QStringLiteral("123"));
-        const QStringList antes = f->janela->linhasDoPainel();
-        {
-            Sessao sessao;
-            BancoDados b(sessao);
-            b.abrePasta(f->pastaDados());
-            FixtureTerminal::executa(
-                b, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('X', "
-                                  "'2020-01-01', '1')"));
-        }
         digitaSenha(QStringLiteral("4321"));
-        QCOMPARE(f->mensagens, QStringList{QStringLiteral("'X' is not a valid integer value.")});
-        QCOMPARE(f->janela->linhasDoPainel(), antes);
-        QVERIFY(f->janela->MaskEdit1->isVisible());
-        QVERIFY(f->janela->JvDBImage1->isVisible());
-        QCOMPARE(f->janela->Edit1->text(), QStringLiteral("000123"));
-        QCOMPARE(registros().size(), 1);
+        const QStringList linhas = f->janela->linhasDoPainel();
+        restaura.reset();
+        const QStringList gravado = registros();
+        QCOMPARE(gravado.size(), 1);
+        const QString hora = gravado.first().section(QLatin1Char('|'), 2, 2);
+        QCOMPARE(linhas.value(2), QStringLiteral("HORÁRIO DA ENTRADA: ") + hora);
     }
 
     // The arrows move between the code and password fields through the Enter-key navigation,
@@ -402,6 +454,13 @@ private Q_SLOTS:
             {"vírgula decimal", QStringLiteral("4,2"), naoExiste, cartaoRuim},
             {"hexadecimal", QStringLiteral("0x1F"), naoNumero.arg(QStringLiteral("0x1F")),
              cartaoRuim},
+            {"letras", QStringLiteral("abc"), naoNumero.arg(QStringLiteral("abc")), cartaoRuim},
+            {"número e letra", QStringLiteral("1.6x"), naoNumero.arg(QStringLiteral("1.6x")),
+             cartaoRuim},
+            {"duas vírgulas", QStringLiteral("4,2,1"), naoNumero.arg(QStringLiteral("4,2,1")),
+             cartaoRuim},
+            {"mais do teclado numérico", QStringLiteral("+"), naoNumero.arg(QStringLiteral("+")),
+             cartaoRuim},
         };
         for (const Caso &c : casos) {
             QTest::addRow("digitado, %s", c.nome) << QStringLiteral("N") << c.entrada << c.digitado;
@@ -426,9 +485,9 @@ private Q_SLOTS:
         }
         QCOMPARE(registros(), QStringList());
 
-        // The window stays usable: the next employee punches.
-        f->janela->Edit1->clear();
-        f->janela->Edit1->setFocus();
+        // The window stays usable from the keyboard alone: the next employee punches.
+        QCOMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        QCOMPARE(f->janela->Edit1->text(), QString());
         if (modo == QLatin1String("S")) {
             digitaCodigo(QStringLiteral("AB\"1;%Pw 1"));
         } else {
@@ -535,9 +594,16 @@ private Q_SLOTS:
         tique(QStringLiteral("2026-12-14 12:00:30"));
         QCOMPARE(f->janela->JvgLabel1->text(), QStringLiteral("SEG  -  14 DEZ 2026  -  12:00:30"));
 
+        verificaOciosoAposFalha();
         FixtureTerminal::executa(outra, QStringLiteral("ROLLBACK"));
         outra.fecha();
-        recomeca();
+        // The next person's code is theirs alone: an unknown one records nothing for the
+        // employee whose punch was refused.
+        QTest::keyClicks(f->janela->Edit1, QStringLiteral("9"));
+        QTest::keyClick(f->janela->Edit1, Qt::Key_Return);
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."));
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|||||")});
         f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 1));
         digitaCodigo(QStringLiteral("123"));
         digitaSenha(QStringLiteral("4321"));
@@ -740,7 +806,7 @@ private Q_SLOTS:
                 QCOMPARE(f->mensagens.first(), mensagem);
                 teste.administra(QStringLiteral("DROP TRIGGER derruba ON EPontos"));
             }
-            recomeca();
+            verificaOciosoAposFalha();
             f->agora = QDateTime(QDate(2026, 12, 14), QTime(12, 1));
             digitaCodigo(QStringLiteral("123"));
             digitaSenha(QStringLiteral("4321"));
