@@ -13,12 +13,62 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPosicao, "ponto.posicao", QtWarningMsg)
 
 constexpr Qt::WindowStates kEstadosDeTamanho =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+qint64 area(const QRect &r)
+{
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+// Distance between a rectangle and a point: 0 inside it.
+qint64 distancia(const QRect &r, const QPoint &p)
+{
+    const qint64 dx = p.x() < r.left()    ? r.left() - p.x()
+                      : p.x() > r.right() ? p.x() - r.right()
+                                          : 0;
+    const qint64 dy = p.y() < r.top()      ? r.top() - p.y()
+                      : p.y() > r.bottom() ? p.y() - r.bottom()
+                                           : 0;
+    return dx * dx + dy * dy;
+}
+
+// Where the frame `quadro` must go so that it stands on an available screen: unchanged when
+// more than half of it lies on one screen's available area; otherwise moved, keeping its
+// size, into the screen it overlaps most (or the nearest one), as far in as the screen
+// allows (a frame larger than the screen keeps its top left corner on it).
+QPoint lugarNaTela(const QRect &quadro)
+{
+    QRect melhor;
+    qint64 maiorParte = -1;
+    qint64 menorDistancia = std::numeric_limits<qint64>::max();
+    for (const QScreen *tela : QGuiApplication::screens()) {
+        const QRect util = tela->availableGeometry();
+        const qint64 parte = area(util.intersected(quadro));
+        if (2 * parte > area(quadro))
+            return quadro.topLeft();
+        const qint64 d = distancia(util, quadro.center());
+        if (parte > maiorParte || (parte == maiorParte && d < menorDistancia)) {
+            melhor = util;
+            maiorParte = parte;
+            menorDistancia = d;
+        }
+    }
+    if (melhor.isEmpty())
+        return quadro.topLeft();
+    const int x =
+        std::max(melhor.left(), std::min(quadro.left(), melhor.right() + 1 - quadro.width()));
+    const int y =
+        std::max(melhor.top(), std::min(quadro.top(), melhor.bottom() + 1 - quadro.height()));
+    return {x, y};
+}
 
 int pixelsPorPolegada(const QScreen &tela)
 {
@@ -105,6 +155,12 @@ void PosicaoJanela::restaura()
         const QSize tamanho =
             tamanhoFixo || lida.normal->isEmpty() ? m_janela->size() : lida.normal->size();
         m_janela->setGeometry(QRect(lida.normal->topLeft(), tamanho));
+        // A place saved on a wider screen, or on a screen since removed, would leave the
+        // window out of sight (without a window manager nothing brings it back).
+        const QRect quadro = m_janela->frameGeometry();
+        const QPoint lugar = lugarNaTela(quadro);
+        if (lugar != quadro.topLeft())
+            m_janela->move(m_janela->pos() + (lugar - quadro.topLeft()));
     }
     aplicaEstado(lida.modoExibicao.value_or(RegistroPosicao::kNormal),
                  lida.sinalizadores.value_or(0));

@@ -20,9 +20,11 @@ class QWidget;
 // Restoring moves the window to the saved left and top when the file holds a normal
 // rectangle taken at the current screen's logical pixels per inch; otherwise the window
 // keeps its designed place. A window of fixed size keeps its size; any other takes the saved
-// one. Then the saved show state is applied: 1, 5 or 9 normal, 3 maximised, 2, 6 or 7
-// minimised (with Flags 2 it comes back maximised), anything else normal. A FormVersion
-// below 0 turns restoring off.
+// one. A restored frame that is not mostly (more than half) on one screen's available area
+// is moved, keeping its size, into the screen it overlaps most or lies nearest. Then the
+// saved show state is applied: 1, 5 or 9 normal, 3 maximised, 2, 6 or 7 minimised (with
+// Flags 2 it comes back maximised), anything else normal. A FormVersion below 0 turns
+// restoring off.
 //
 // Saving writes every key, each straight to disk. A file that cannot be written, such as
 // one that is read-only on disk, is left as it is, and the user is not told: a lost

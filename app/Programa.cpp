@@ -31,18 +31,26 @@ int executa(const QString &caminhoPrograma,
 
     PosicaoJanela::instalaNoLogin(QFileInfo(caminhoPrograma).absolutePath());
     TF_Pri janela(caminhoPrograma);
-    // A failed set-up ends the program once the event loop starts.
-    QObject::connect(&janela, &TF_Pri::fimPedido, qApp, [] {
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    // A failed set-up or the clock guard ends the program with exit code 1. The end is
+    // asked at once, not queued: every event loop running then returns (the boxes' nested
+    // ones included), and one started afterwards returns at once, so no box opened on the
+    // way out can swallow the request or hold the program up.
+    bool fimPedido = false;
+    QObject::connect(&janela, &TF_Pri::fimPedido, qApp, [&fimPedido] {
+        fimPedido = true;
+        QCoreApplication::exit(1);
     });
     QObject::connect(&instancia, &InstanciaUnica::pedidoParaFrente, &janela,
                      [&janela] { InstanciaUnica::trazParaFrente(janela); });
     janela.FormCreate();
+    // Asked during start-up: the event loop would forget the request, so it never starts.
+    if (fimPedido)
+        return 1;
     if (antesDeMostrar)
         antesDeMostrar(janela);
     janela.show();
-    return QApplication::exec();
+    const int codigo = QApplication::exec();
+    return fimPedido ? 1 : codigo;
 }
 
 } // namespace Programa

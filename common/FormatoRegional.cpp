@@ -1,28 +1,71 @@
 #include "common/FormatoRegional.h"
 
 #include "common/Erro.h"
+#include "common/Funcoes.h"
 
 #include <QList>
 #include <clocale>
+#include <cstdlib>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 namespace FormatoRegional {
 namespace {
 
-// The LC_TIME data of the process's locale (LC_ALL, LC_TIME or LANG), read once.
+// The name of the locale that rules LC_TIME, as the C library picks it from the environment.
+const char *nomeDoLocaleDeHora()
+{
+    for (const char *variavel : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char *nome = std::getenv(variavel);
+        if (nome && *nome)
+            return nome;
+    }
+    return "C";
+}
+
+// The LC_TIME data of the process's locale (LC_ALL, LC_TIME or LANG), read once, with the
+// character set of that same locale: its texts are written in it ("sáb" is one byte 0xE1
+// under an ISO-8859-1 locale), whatever character set the rest of the process uses.
 locale_t localeDeHora()
 {
     static const locale_t local = [] {
-        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-        return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+        constexpr int categorias = LC_TIME_MASK | LC_CTYPE_MASK;
+        locale_t l = newlocale(categorias, nomeDoLocaleDeHora(), static_cast<locale_t>(nullptr));
+        return l ? l : newlocale(categorias, "C", static_cast<locale_t>(nullptr));
     }();
     return local;
 }
 
+// Decodes a text of the locale's character set; an unknown set or a text that does not
+// convert falls back to UTF-8, which leaves ASCII as it is.
+QString decodifica(const char *texto)
+{
+    const QByteArray bytes(texto);
+    const QByteArray conjunto(nl_langinfo_l(CODESET, localeDeHora()));
+    if (conjunto == "UTF-8" || conjunto == "ANSI_X3.4-1968")
+        return QString::fromUtf8(bytes);
+    if (conjunto == "ISO-8859-1")
+        return QString::fromLatin1(bytes);
+    iconv_t conversor = iconv_open("UTF-8", conjunto.constData());
+    if (conversor == reinterpret_cast<iconv_t>(-1))
+        return QString::fromUtf8(bytes);
+    QByteArray saida(bytes.size() * 4 + 4, '\0');
+    char *entrada = const_cast<char *>(bytes.constData());
+    size_t restaEntrada = size_t(bytes.size());
+    char *destino = saida.data();
+    size_t restaSaida = size_t(saida.size());
+    const size_t r = iconv(conversor, &entrada, &restaEntrada, &destino, &restaSaida);
+    iconv_close(conversor);
+    if (r == size_t(-1))
+        return QString::fromUtf8(bytes);
+    saida.truncate(saida.size() - qsizetype(restaSaida));
+    return QString::fromUtf8(saida);
+}
+
 QString info(nl_item item)
 {
-    return QString::fromLocal8Bit(nl_langinfo_l(item, localeDeHora()));
+    return decodifica(nl_langinfo_l(item, localeDeHora()));
 }
 
 // One piece of a date or time format: a numeric field or literal text.
@@ -199,12 +242,12 @@ QString abreviaturaMes(int mes)
 QString linhaDeData(const QDateTime &momento)
 {
     const QString hora = escreve(formatoHora(), momento);
-    const QString linha = QStringLiteral("%1  -  %2 %3 %4  -  %5")
-                              .arg(abreviaturaDia(momento.date().dayOfWeek()),
-                                   QString::number(momento.date().day()).rightJustified(2, u'0'),
-                                   abreviaturaMes(momento.date().month()),
-                                   QString::number(momento.date().year()), hora)
-                              .toUpper();
+    const QString linha =
+        Maiusculas(QStringLiteral("%1  -  %2 %3 %4  -  %5")
+                       .arg(abreviaturaDia(momento.date().dayOfWeek()),
+                            QString::number(momento.date().day()).rightJustified(2, u'0'),
+                            abreviaturaMes(momento.date().month()),
+                            QString::number(momento.date().year()), hora));
     qsizetype inicio = 0;
     qsizetype fim = linha.size();
     while (inicio < fim && linha[inicio].unicode() <= u' ')

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -124,6 +125,20 @@ TF_Alias::TF_Alias(const QString &nomeAlias, const QString &pastaPrograma, QWidg
     connect(BAceitar, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancelar, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
     DiretorioDd->setFocus();
+}
+
+void TF_Alias::keyPressEvent(QKeyEvent *evento)
+{
+    // The buttons are not auto-default (Enter in a folder field moves to the next field,
+    // never presses a button), so Qt leaves Enter on them unused and it comes here.
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    auto *botao = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && botao && botao->isEnabled() && !(evento->modifiers() & ~Qt::KeypadModifier)) {
+        evento->accept();
+        botao->click();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void TF_Alias::BRedeClick()

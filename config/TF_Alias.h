@@ -30,4 +30,8 @@ public:
     QPushButton *BCancelar;
 
     void BRedeClick();
+
+protected:
+    // Enter on a focused button presses it, as Space does.
+    void keyPressEvent(QKeyEvent *evento) override;
 };

@@ -237,8 +237,11 @@ void TF_Pri::FormCreate()
         m_configuracao = std::make_unique<ArquivoConfiguracao>(
             ArquivoConfiguracao::caminhoDaEstacao(m_caminhoPrograma));
         m_guarda.carrega(*m_configuracao, Relogio::agora());
-        if (!ConfiguraBanco(Database1, m_caminhoPrograma, this))
+        if (!ConfiguraBanco(Database1, m_caminhoPrograma, this)) {
+            // The program ends: nothing after the set-up's own message is shown.
             Q_EMIT fimPedido();
+            return;
+        }
         JvgLabel1->setText(FormatoRegional::linhaDeData(Relogio::agora()));
 
         // The day query opens once on no employee; a failure here is not reported.

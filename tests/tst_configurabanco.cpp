@@ -190,6 +190,55 @@ private Q_SLOTS:
         QCOMPARE(dialogo.result(), 0);
     }
 
+    // Enter on a focused button presses it (the keypad's Enter too), with the terminal's
+    // Enter-key navigation active as it is at start-up.
+    void enterNosBotoes_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("resultado"); // -1: the dialog stays open
+        QTest::addColumn<int>("conexoes");
+        QTest::newRow("Rede...") << 0 << int(Qt::Key_Return) << -1 << 1;
+        QTest::newRow("Prosseguir") << 1 << int(Qt::Key_Return) << int(QDialog::Accepted) << 0;
+        QTest::newRow("Cancelar") << 2 << int(Qt::Key_Return) << int(QDialog::Rejected) << 0;
+        QTest::newRow("Prosseguir, Enter do teclado numérico")
+            << 1 << int(Qt::Key_Enter) << int(QDialog::Accepted) << 0;
+    }
+    void enterNosBotoes()
+    {
+        QFETCH(int, tabs);
+        QFETCH(int, tecla);
+        QFETCH(int, resultado);
+        QFETCH(int, conexoes);
+        int conectadas = 0;
+        const auto anterior = TF_Alias::defineConexaoRede([&conectadas](QWidget *) {
+            ++conectadas;
+            return true;
+        });
+        TMREnter navegacao;
+        navegacao.setClassList(TMREnter::classListPrincipal());
+        TF_Alias dialogo(QStringLiteral("BANCO_DE_DADOS"), m_dir->path());
+        int fechou = -1;
+        connect(&dialogo, &QDialog::finished, [&fechou](int r) { fechou = r; });
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioDd);
+        QTest::keyClick(dialogo.DiretorioDd, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.DiretorioUser);
+        QTest::keyClick(dialogo.DiretorioUser, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), dialogo.BRede);
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QPushButton *botoes[] = {dialogo.BRede, dialogo.BAceitar, dialogo.BCancelar};
+        QCOMPARE(QApplication::focusWidget(), botoes[tabs]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla),
+                        tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(fechou, resultado);
+        QCOMPARE(dialogo.isVisible(), resultado == -1);
+        QCOMPARE(conectadas, conexoes);
+        TF_Alias::defineConexaoRede(anterior);
+    }
+
     void redeQueFalha()
     {
         const auto anterior = TF_Alias::defineConexaoRede([](QWidget *) { return false; });

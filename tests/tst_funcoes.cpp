@@ -74,6 +74,8 @@ private Q_SLOTS:
     void horaInvalidaMostraMensagem();
     void relatorioAcrescentaPonto_data();
     void relatorioAcrescentaPonto();
+    void codigoDoFuncionario_data();
+    void codigoDoFuncionario();
 };
 
 void TstFuncoes::criptografaConhecidos_data()
@@ -246,6 +248,79 @@ void TstFuncoes::replicaEFormataZeros()
     QCOMPARE(FormataZeros(10, 9999999999.0), QStringLiteral("9999999999"));
     QCOMPARE(FormataZeros(6, 42), QStringLiteral("000042"));
     QCOMPARE(FormataZeros(0, 0), QStringLiteral("0"));
+}
+
+// The code the terminal looks up for a typed text, and the code the back office stores for
+// the same text. A result starting with "!" is a refusal whose message holds the rest.
+void TstFuncoes::codigoDoFuncionario_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("cadastro");
+    const QString naoNumero = QStringLiteral("!is not a valid floating point value");
+    const QString longo = QStringLiteral("!mais de 6 caracteres");
+    QTest::newRow("curto") << "42"
+                           << "000042"
+                           << "000042";
+    QTest::newRow("brancos em volta") << " 42  "
+                                      << "000042"
+                                      << "000042";
+    QTest::newRow("tabulação em volta") << "\t42\t"
+                                        << "000042"
+                                        << "000042";
+    QTest::newRow("já com seis") << "000042"
+                                 << "000042"
+                                 << "000042";
+    QTest::newRow("zero a mais") << "0000042"
+                                 << "000042"
+                                 << "000042";
+    QTest::newRow("muitos zeros") << QString(300, u'0') + QStringLiteral("42") << "000042"
+                                  << "000042";
+    QTest::newRow("zero") << "0"
+                          << "000000"
+                          << "000000";
+    QTest::newRow("seis algarismos") << "123456"
+                                     << "123456"
+                                     << "123456";
+    QTest::newRow("sete algarismos") << "1234567"
+                                     << "1234567" << longo;
+    QTest::newRow("vinte algarismos") << "12345678901234567890"
+                                      << "12345678901234567168" << longo;
+    QTest::newRow("código de cartão") << "AB\"1;%"
+                                      << "!'AB\"1;%' is not a valid floating point value"
+                                      << "AB\"1;%";
+    QTest::newRow("cartão com branco dentro") << " A B " << naoNumero << "A B";
+    QTest::newRow("cartão longo") << "ABCDEFG" << naoNumero << longo;
+    QTest::newRow("vírgula decimal") << "4,2"
+                                     << "000004"
+                                     << "4,2";
+    QTest::newRow("vazio") << ""
+                           << "!'' is not a valid floating point value"
+                           << "!está vazio";
+    QTest::newRow("só brancos") << "   " << naoNumero << "!está vazio";
+    QTest::newRow("acento") << "çã1" << naoNumero << "!não digita";
+    QTest::newRow("tabulação dentro") << "12\t3" << naoNumero << "!não digita";
+}
+
+void TstFuncoes::codigoDoFuncionario()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, digitado);
+    QFETCH(QString, cadastro);
+    auto confere = [&texto](const std::function<QString(const QString &)> &regra,
+                            const QString &esperado) {
+        QString obtido;
+        const QString falha = falhaDe([&] { obtido = regra(texto); });
+        if (esperado.startsWith(u'!')) {
+            QVERIFY2(falha.contains(esperado.mid(1)), qPrintable(falha + QStringLiteral(" / ") + obtido));
+            QVERIFY(falha.startsWith(u'\'') || falha.contains(texto.trimmed()));
+        } else {
+            QCOMPARE(falha, QString());
+            QCOMPARE(obtido, esperado);
+        }
+    };
+    confere(CodigoDigitado, digitado);
+    confere(CodigoParaCadastro, cadastro);
 }
 
 void TstFuncoes::horaEmSegundos_data()

@@ -1,4 +1,6 @@
+#include "app/Programa.h"
 #include "common/Funcoes.h"
+#include "config/TF_Alias.h"
 #include "terminal/GuardaRelogio.h"
 #include "tests/FixtureTerminal.h"
 #include "ui/PainelGradiente.h"
@@ -6,10 +8,83 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
+
+// Run as "tst_inicio --programa <program path> <action>", this executable is the program
+// itself: it runs the program's whole start (Programa::executa, as main() does), with the
+// real message boxes, and plays the user. It prints one line "CAIXA <text>" for every
+// message box shown and closes it a moment later with its button; the location dialog is
+// cancelled with Escape (action "cancela") or accepted with Enter on "Prosseguir"
+// ("prossegue"); with action "relogio" the clock goes back an hour once the window is up.
+// Its exit code is the program's.
+const QString kPrograma = QStringLiteral("--programa");
+
+class Usuario : public QObject
+{
+public:
+    explicit Usuario(QString acao) : m_acao(std::move(acao))
+    {
+        qApp->installEventFilter(this);
+        m_vigia.setInterval(20);
+        connect(&m_vigia, &QTimer::timeout, this, &Usuario::age);
+        m_vigia.start();
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show) {
+            if (auto *caixa = qobject_cast<QMessageBox *>(objeto)) {
+                const QByteArray linha = ("CAIXA " + caixa->text() + u'\n').toUtf8();
+                std::fwrite(linha.constData(), 1, size_t(linha.size()), stdout);
+                std::fflush(stdout);
+            }
+        }
+        return false;
+    }
+
+private:
+    void age()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialogo = qobject_cast<TF_Alias *>(modal); dialogo && dialogo != m_dialogo) {
+            m_dialogo = dialogo;
+            if (m_acao == QLatin1String("cancela")) {
+                QTest::keyClick(dialogo, Qt::Key_Escape);
+            } else {
+                dialogo->BAceitar->setFocus();
+                QTest::keyClick(dialogo->BAceitar, Qt::Key_Return);
+            }
+        } else if (auto *caixa = qobject_cast<QMessageBox *>(modal); caixa && caixa != m_caixa) {
+            m_caixa = caixa;
+            QTimer::singleShot(100, caixa, [caixa] { caixa->buttons().constFirst()->click(); });
+        }
+    }
+
+    QString m_acao;
+    QTimer m_vigia;
+    QPointer<TF_Alias> m_dialogo;
+    QPointer<QMessageBox> m_caixa;
+};
+
+int programa(const QStringList &args)
+{
+    const QString acao = args.at(3);
+    Usuario usuario(acao);
+    QDateTime atraso;
+    Relogio::define(
+        [&atraso] { return QDateTime::currentDateTime().addSecs(atraso.isValid() ? -3600 : 0); });
+    return Programa::executa(args.at(2), [&](TF_Pri &) {
+        if (acao == QLatin1String("relogio"))
+            QTimer::singleShot(300, [&atraso] { atraso = QDateTime::currentDateTime(); });
+    });
+}
 
 QDateTime momento(const char *texto)
 {
@@ -240,6 +315,61 @@ private Q_SLOTS:
         QCOMPARE(f->janela->pos(), lugar);
     }
 
+    // A set-up that fails, or the clock guard, ends the program whatever boxes are open:
+    // exit code 1, and no box after the one that says why.
+    void fimDoPrograma_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<bool>("somenteLeitura");
+        QTest::addColumn<QString>("caixa");
+        QTest::newRow("diálogo de local cancelado")
+            << QStringLiteral("cancela") << false
+            << QStringLiteral("Erro criando sessão de trabalho, sistema não pode prosseguir sem "
+                              "esta configuração");
+        QTest::newRow("arquivo da estação somente leitura")
+            << QStringLiteral("prossegue") << true
+            << QStringLiteral("Erro criando sessão de trabalho, Unable to write to %1");
+        QTest::newRow("relógio atrasado durante a execução")
+            << QStringLiteral("relogio") << false
+            << QStringLiteral("Data e Hora do microcomputador é inválida, corrija !!!");
+    }
+    void fimDoPrograma()
+    {
+        QFETCH(QString, acao);
+        QFETCH(bool, somenteLeitura);
+        QFETCH(QString, caixa);
+        if (acao != QLatin1String("relogio")) {
+            // The first start of this computer: no folders stored, so the dialog opens.
+            QFile::remove(f->estacao().caminho());
+        }
+        if (somenteLeitura) {
+            f->estacao().gravaTexto(QStringLiteral("Outra"), QStringLiteral("x"),
+                                    QStringLiteral("1"));
+            QFile::setPermissions(f->estacao().caminho(), QFile::ReadOwner | QFile::ReadGroup);
+        }
+        QTemporaryDir execucao; // the runtime folder of this run's single-copy lock
+        QVERIFY(execucao.isValid());
+        QProcess programa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), execucao.path());
+        programa.setProcessEnvironment(ambiente);
+        programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programa.start(QCoreApplication::applicationFilePath(),
+                       {kPrograma, f->caminhoPrograma(), acao});
+        const bool terminou = programa.waitForFinished(20000);
+        if (!terminou) {
+            programa.kill();
+            programa.waitForFinished();
+        }
+        const QString saida = QString::fromUtf8(programa.readAllStandardOutput());
+        QVERIFY2(terminou, qPrintable(QStringLiteral("still running; it showed:\n") + saida));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 1);
+        QCOMPARE(saida.split(u'\n', Qt::SkipEmptyParts),
+                 QStringList{QStringLiteral("CAIXA ") +
+                             caixa.arg(QDir::toNativeSeparators(f->estacao().caminho()))});
+    }
+
     void textosDaVersaoDoPrograma()
     {
         // The program file's own version record fills the title band and the rights line.
@@ -257,5 +387,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstInicio)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 3 && args.at(1) == kPrograma)
+        return programa(args);
+    TstInicio teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_inicio.moc"

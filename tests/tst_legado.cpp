@@ -377,7 +377,11 @@ private Q_SLOTS:
     {
         QList<QVariantMap> funcs = funcionarios();
         funcs[1].insert(QStringLiteral("Foto"), comCabecalhoGrafico(QByteArray(300, 'x')));
-        funcs[2].insert(QStringLiteral("Codigo"), QStringLiteral("000001")); // repeated key
+        // " 1" is stored as the terminal finds it, 000001: a repeated key.
+        funcs[2].insert(QStringLiteral("Codigo"), QStringLiteral(" 1"));
+        // A code no typed code and no card can bring.
+        funcs << QVariantMap{{QStringLiteral("Codigo"), QStringLiteral("ÇÃO")},
+                             {QStringLiteral("Nome"), QStringLiteral("DAVI")}};
         QList<QVariantMap> dias = diasAntigos();
         dias[3].insert(QStringLiteral("Numero"), QStringLiteral("12A"));
         criaOrigem(funcs, dias);
@@ -390,6 +394,9 @@ private Q_SLOTS:
                  qPrintable(r.erros));
         QVERIFY(r.erros.contains(QStringLiteral("Funcionar, registro 3, coluna Codigo, valor "
                                                 "'000001': repetido; o registro 1 já tem")));
+        QVERIFY(r.erros.contains(QStringLiteral("Funcionar, registro 4, coluna Codigo, valor "
+                                                "'ÇÃO': O código do funcionário 'ÇÃO' tem o "
+                                                "caractere 'Ç'")));
         QVERIFY(
             r.erros.contains(QStringLiteral("EPontos, registro 4, coluna Numero, valor '12A'")));
         // Nothing was written: no database file or connection file, and (on the server) no
@@ -399,7 +406,7 @@ private Q_SLOTS:
 
         r = importa({QStringLiteral("--ignorar-erros")});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
-        QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 3 registros lidos, 1 gravados, 2 com "
+        QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 4 registros lidos, 1 gravados, 3 com "
                                                 "problemas")));
         QCOMPARE(linhas(QStringLiteral("SELECT Codigo FROM Funcionar")),
                  (QList<QStringList>{{"000001"}}));
@@ -490,7 +497,8 @@ private Q_SLOTS:
         Resultado r = admin({QStringLiteral("importar-funcionarios"), m_pasta, ruim,
                              QStringLiteral("--fotos"), fotos});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erros.contains(QStringLiteral("Linha 3: o código '1234567' tem mais de 6")),
+        QVERIFY2(r.erros.contains(
+                     QStringLiteral("Linha 3: O código do funcionário '1234567' tem mais de 6")),
                  qPrintable(r.erros));
         QVERIFY(r.erros.contains(QStringLiteral("Linha 4: o CPF '11111111111' não é válido")));
         QVERIFY(r.erros.contains(QStringLiteral("Linha 5: coluna Admissao, valor '31/02/2020'")));

@@ -8,6 +8,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
+#include "tests/ExecutaAdmin.h"
 #include "ui/TadLabelComboBox.h"
 #include "ui/TadLabelEdit.h"
 
@@ -219,6 +220,8 @@ private Q_SLOTS:
     void init();
     void login_data();
     void login();
+    void operadorGravadoPeloAdmin_data();
+    void operadorGravadoPeloAdmin();
     void erroEncerraTentativas();
     void somaCaracteres();
     void dialogo();
@@ -342,6 +345,64 @@ void TstLogin::login()
     QCOMPARE(Sistema().UsuarioLogado, usuario);
     QCOMPARE(Sistema().GrupoUsuario, grupo);
     QCOMPARE(Sistema().NivelUsuario, nivel);
+}
+
+// An operator stored by the back-office tool logs in with the name and password typed as
+// they were given to it, whatever letters they hold: both upper-case the same way.
+void TstLogin::operadorGravadoPeloAdmin_data()
+{
+    QTest::addColumn<QString>("usuario"); // as given to ponto-admin
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("digitado"); // as typed at the dialog
+    QTest::addColumn<QString>("guardado"); // the stored name
+    QTest::newRow("ß") << "straße"
+                       << "paß"
+                       << "straße"
+                       << "STRAßE";
+    QTest::newRow("ß dado em maiúsculas") << "STRAßE"
+                                          << "PAß"
+                                          << "straße"
+                                          << "STRAßE";
+    QTest::newRow("µ") << "µller"
+                       << "µ1"
+                       << "µller"
+                       << "µLLER";
+    QTest::newRow("ç e ã") << "conceição"
+                           << "ação"
+                           << "Conceição"
+                           << "CONCEIÇÃO";
+    QTest::newRow("ÿ") << "ÿves"
+                       << "ÿ"
+                       << "ÿves"
+                       << "ŸVES";
+}
+
+void TstLogin::operadorGravadoPeloAdmin()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, senha);
+    QFETCH(QString, digitado);
+    QFETCH(QString, guardado);
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("dados"));
+    QCOMPARE(admin({QStringLiteral("criar"), pasta}).codigo, 0);
+    const ResultadoAdmin r =
+        admin({QStringLiteral("operador"), pasta, QStringLiteral("--usuario"), usuario,
+               QStringLiteral("--senha"), senha, QStringLiteral("--grupo"), QStringLiteral("G")});
+    QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+
+    BancoDados banco(m_sessao);
+    banco.abrePasta(pasta);
+    Tabela usuarios(banco, QStringLiteral("Usuarios.DB"));
+    usuarios.defineCampoIndice(QStringLiteral("Usuario"));
+    usuarios.abre();
+    CapturaMensagens captura;
+    OperadorDeTeste operador(Roteiro{{digitado, senha.toLower()}});
+    const bool aceito = ValidaOperador(usuarios);
+    QVERIFY2(operador.problemas.isEmpty(), qPrintable(operador.problemas.join(u'\n')));
+    QCOMPARE(captura.mostradas, QStringList());
+    QVERIFY(aceito);
+    QCOMPARE(Sistema().UsuarioLogado, guardado);
 }
 
 void TstLogin::erroEncerraTentativas()

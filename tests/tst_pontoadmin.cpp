@@ -7,6 +7,7 @@
 #include "tests/ExecutaAdmin.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -180,8 +181,9 @@ private Q_SLOTS:
                      .codigo,
                  0);
         QCOMPARE(cmd(QStringLiteral("AB12"), QStringLiteral("x")).codigo, 0);
-        // An update keeps the photo when none is given.
-        QCOMPARE(cmd(QStringLiteral("000042"), QStringLiteral("def"),
+        // An update keeps the photo when none is given. The code is the terminal's: blanks
+        // cut and six digits, so " 42" is employee 000042.
+        QCOMPARE(cmd(QStringLiteral(" 42"), QStringLiteral("def"),
                      {QStringLiteral("--tabela"), QStringLiteral("002")})
                      .codigo,
                  0);
@@ -197,7 +199,11 @@ private Q_SLOTS:
             const char *trecho;
         };
         const Caso recusados[] = {
-            {cmd(QStringLiteral("1234567"), QStringLiteral("a")), "O código tem 7 caracteres"},
+            {cmd(QStringLiteral("1234567"), QStringLiteral("a")),
+             "O código do funcionário '1234567' tem mais de 6 caracteres"},
+            {cmd(QStringLiteral("  "), QStringLiteral("a")), "O código do funcionário está vazio"},
+            {cmd(QStringLiteral("JOSÉ"), QStringLiteral("a")),
+             "O código do funcionário 'JOSÉ' tem o caractere 'É'"},
             {cmd(QStringLiteral("1"), QStringLiteral("1234567")), "A senha tem 7 caracteres"},
             {cmd(QStringLiteral("1"), QStringLiteral("a"),
                  {QStringLiteral("--foto"), m_dir->filePath(QStringLiteral("x.png"))}),
@@ -234,6 +240,39 @@ private Q_SLOTS:
                    QStringLiteral("--grupo"), QStringLiteral("G")});
         QCOMPARE(longa.codigo, 1);
         QVERIFY(longa.erros.contains(QStringLiteral("A senha tem 8 caracteres; o máximo é 7")));
+    }
+
+    // The real program, run where no session runtime folder is set (root's shell, cron):
+    // standard error holds only the tool's own messages.
+    void soMensagensProprias()
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        auto roda = [&](const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(ambiente);
+            p.start(QStringLiteral(PONTO_ADMIN_EXECUTAVEL), args);
+            const bool terminou = p.waitForFinished(60000);
+            return Resultado{terminou && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                             QString::fromUtf8(p.readAllStandardOutput()),
+                             QString::fromUtf8(p.readAllStandardError())};
+        };
+        Resultado r = roda(QStringList{QStringLiteral("criar"), m_pasta} +
+                           m_teste->opcaoServidor() + QStringList{QStringLiteral("--demo")});
+        QCOMPARE(r.erros, QString());
+        QCOMPARE(r.codigo, 0);
+        QVERIFY(r.saida.contains(m_pasta));
+        r = roda({QStringLiteral("registros"), m_pasta});
+        QCOMPARE(r.erros, QString());
+        QCOMPARE(r.codigo, 0);
+        // A failure still says why.
+        r = roda({QStringLiteral("funcionario"), m_pasta, QStringLiteral("--codigo"),
+                  QStringLiteral("1234567"), QStringLiteral("--nome"), QStringLiteral("X"),
+                  QStringLiteral("--senha"), QStringLiteral("1")});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("'1234567' tem mais de 6 caracteres")),
+                 qPrintable(r.erros));
     }
 
     void parametros()

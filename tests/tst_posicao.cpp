@@ -79,6 +79,30 @@ private:
         return janela;
     }
 
+    // The window restored from `salvo` kept its size; moved (when `encostada` names edges),
+    // its whole frame is on the screen against those edges, its other coordinates as saved.
+    static void confereNaTela(const QWidget &janela, const QRect &salvo, Qt::Edges encostada)
+    {
+        QCOMPARE(janela.geometry().size(), salvo.size());
+        if (!encostada) {
+            QCOMPARE(janela.geometry(), salvo);
+            return;
+        }
+        const QRect t = tela()->availableGeometry();
+        const QRect quadro = janela.frameGeometry();
+        QVERIFY(t.contains(quadro));
+        if (encostada & (Qt::LeftEdge | Qt::RightEdge))
+            QCOMPARE(encostada & Qt::LeftEdge ? quadro.left() : quadro.right(),
+                     encostada & Qt::LeftEdge ? t.left() : t.right());
+        else
+            QCOMPARE(janela.geometry().x(), salvo.x());
+        if (encostada & (Qt::TopEdge | Qt::BottomEdge))
+            QCOMPARE(encostada & Qt::TopEdge ? quadro.top() : quadro.bottom(),
+                     encostada & Qt::TopEdge ? t.top() : t.bottom());
+        else
+            QCOMPARE(janela.geometry().y(), salvo.y());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -388,6 +412,53 @@ private Q_SLOTS:
         janela->setGeometry(QRect(QPoint(5, 5), janela->size()));
         janela.reset();
         QCOMPARE(le(QStringLiteral("NormPos")), QStringLiteral("90,100,390,300"));
+    }
+
+    // A place saved on a wider screen, or on one since removed, is brought back onto the
+    // screen with the window's size kept; a window mostly on the screen stays where it was.
+    void foraDaTela_data()
+    {
+        QTest::addColumn<QRect>("salvo");
+        QTest::addColumn<bool>("tamanhoFixo");
+        QTest::addColumn<int>("encostada"); // Qt::Edges the frame must then touch; 0: not moved
+        const QRect t = tela()->availableGeometry();
+        const QSize s = Janela::kProjeto.size();
+        QTest::newRow("à direita, numa tela mais larga")
+            << QRect(QPoint(t.right() + 21, 100), s) << true << int(Qt::RightEdge);
+        QTest::newRow("dois terços visíveis fica")
+            << QRect(QPoint(t.right() + 1 - 200, 100), s) << true << 0;
+        QTest::newRow("um terço visível volta")
+            << QRect(QPoint(t.right() + 1 - 100, 100), s) << true << int(Qt::RightEdge);
+        QTest::newRow("acima e à esquerda") << QRect(QPoint(t.left() - 250, t.top() - 150), s)
+                                            << true << int(Qt::LeftEdge | Qt::TopEdge);
+        QTest::newRow("bem abaixo")
+            << QRect(QPoint(100, t.bottom() + 5000), s) << true << int(Qt::BottomEdge);
+        QTest::newRow("redimensionável mantém o tamanho salvo")
+            << QRect(t.right() + 10, 40, 350, 260) << false << int(Qt::RightEdge);
+    }
+    void foraDaTela()
+    {
+        QFETCH(QRect, salvo);
+        QFETCH(bool, tamanhoFixo);
+        QFETCH(int, encostada);
+        escreve({QStringLiteral("NormPos=") + FormatoPosicao::textoRetangulo(salvo),
+                 QStringLiteral("PixelsPerInch=%1").arg(ppp())});
+        const auto janela = abre(tamanhoFixo);
+        confereNaTela(*janela, salvo, Qt::Edges(encostada));
+    }
+
+    void dialogoDeLoginForaDaTela()
+    {
+        PosicaoJanela::instalaNoLogin(dir->path());
+        const QRect t = tela()->availableGeometry();
+        auto dialogo = std::make_unique<TF_LoginSistema>();
+        const QRect salvo(t.bottomRight() + QPoint(100, 100), dialogo->size());
+        escreve({QStringLiteral("[TelaAcesso]"),
+                 QStringLiteral("NormPos=") + FormatoPosicao::textoRetangulo(salvo),
+                 QStringLiteral("PixelsPerInch=%1").arg(ppp())},
+                dir->filePath(PosicaoJanela::kArquivoLogin));
+        dialogo->show();
+        confereNaTela(*dialogo, salvo, Qt::RightEdge | Qt::BottomEdge);
     }
 
     void dialogoDeLogin()

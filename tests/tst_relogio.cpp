@@ -4,8 +4,11 @@
 #include "config/ArquivoConfiguracao.h"
 #include "terminal/GuardaRelogio.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace {
 
@@ -50,6 +53,31 @@ private Q_SLOTS:
         QFETCH(QDateTime, quando);
         QFETCH(QString, linha);
         QCOMPARE(FormatoRegional::linhaDeData(quando), linha);
+    }
+
+    // The same lines under the Brazilian settings in their single-byte character set
+    // (ISO-8859-1), where the C library writes "sáb" with the byte 0xE1: this executable runs
+    // again, only the case above, under that locale.
+    void linhaDeDataEmIso88591()
+    {
+        const char *nome = "pt_BR";
+        locale_t iso = newlocale(LC_ALL_MASK, nome, static_cast<locale_t>(nullptr));
+        if (!iso)
+            QSKIP("the pt_BR locale (ISO-8859-1) is not installed");
+        const QByteArray conjunto = nl_langinfo_l(CODESET, iso);
+        freelocale(iso);
+        QCOMPARE(conjunto, QByteArray("ISO-8859-1"));
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const char *variavel : {"LC_ALL", "LC_TIME", "LANG"})
+            ambiente.insert(QString::fromLatin1(variavel), QString::fromLatin1(nome));
+        processo.setProcessEnvironment(ambiente);
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("linhaDeData")});
+        QVERIFY(processo.waitForFinished(30000));
+        const QByteArray saida = processo.readAll();
+        QVERIFY2(processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0,
+                 saida.constData());
     }
 
     void textoDeDataHora_data()

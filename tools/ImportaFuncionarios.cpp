@@ -2,6 +2,7 @@
 
 #include "common/CodePage1252.h"
 #include "common/Erro.h"
+#include "common/Funcoes.h"
 #include "common/LeiauteAfd.h"
 #include "data/BancoDados.h"
 #include "data/ErroBanco.h"
@@ -36,19 +37,6 @@ QSqlQuery executaSql(BancoDados &banco, const QString &sql, const QVariantList &
     if (!q.exec())
         throw erroDeBanco(q.lastError());
     return q;
-}
-
-// A numeric code is stored as six digits with leading zeros, as the terminal looks typed
-// codes up; any other code (a card's) is stored as it is.
-QString normalizaCodigo(const QString &codigo)
-{
-    const QString c = codigo.trimmed();
-    if (c.isEmpty())
-        throw Erro(QStringLiteral("o código está vazio"));
-    if (c.size() > 6)
-        throw Erro(QStringLiteral("o código '%1' tem mais de 6 caracteres").arg(c));
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
-    return digitos.match(c).hasMatch() ? c.rightJustified(6, QLatin1Char('0')) : c;
 }
 
 QString textoDoArquivo(const QByteArray &bytes)
@@ -182,7 +170,7 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
                 const DefCampo *campo = colunas.at(c);
                 QString valor = registro.campos.at(c);
                 if (campo == codigo) {
-                    f.codigo = normalizaCodigo(valor);
+                    f.codigo = CodigoParaCadastro(valor);
                     continue;
                 }
                 if (campo == foto) {

@@ -1,6 +1,7 @@
 #include "tools/ImportaParadox.h"
 
 #include "common/Erro.h"
+#include "common/Funcoes.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
 #include "data/ErroBanco.h"
@@ -65,6 +66,17 @@ QVariant numeroDoDia(const QVariant &valor)
     return texto.rightJustified(10, QLatin1Char('0'));
 }
 
+// The employee's code as every back-office entry stores it, so that the terminal finds it.
+QVariant codigoDoFuncionario(const QVariant &valor)
+{
+    const QString texto =
+        !valor.isValid() || valor.isNull() ? QString()
+        : valor.typeId() == QMetaType::QString
+            ? valor.toString()
+            : ConverteValor::paraCampo({QString(), TipoCampo::Alfa, 255}, valor).toString();
+    return CodigoParaCadastro(texto);
+}
+
 TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
                           Contagem &contagem)
 {
@@ -109,6 +121,8 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
             try {
                 if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
                     linha << numeroDoDia(valor);
+                else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
+                    linha << codigoDoFuncionario(valor);
                 else
                     linha << ConverteValor::paraCampo(campo, valor);
             } catch (const Erro &e) {

@@ -78,17 +78,6 @@ struct Funcionario
     bool temFoto = false;
 };
 
-// A numeric code is stored as six digits with leading zeros, as the terminal looks typed
-// codes up; any other code (a card's) is stored as it is.
-QString normalizaCodigo(const QString &codigo)
-{
-    exigeTamanho(QStringLiteral("O código"), codigo, 6);
-    if (codigo.isEmpty())
-        throw Erro(QStringLiteral("O código está vazio"));
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
-    return digitos.match(codigo).hasMatch() ? codigo.rightJustified(6, QLatin1Char('0')) : codigo;
-}
-
 QByteArray leFoto(const QString &arquivo)
 {
     QFile f(arquivo);
@@ -141,7 +130,7 @@ int comandoFuncionario(const QStringList &args, QTextStream &saida)
     f.codigo = a.exige(QStringLiteral("--codigo"));
     f.nome = a.exige(QStringLiteral("--nome"));
     f.senha = a.exige(QStringLiteral("--senha"));
-    f.codigo = normalizaCodigo(f.codigo);
+    f.codigo = CodigoParaCadastro(f.codigo);
     exigeTamanho(QStringLiteral("O nome"), f.nome, 50);
     exigeTamanho(QStringLiteral("A senha"), f.senha, 6);
     if (a.tem(QStringLiteral("--tabela"))) {
@@ -172,12 +161,13 @@ struct Operador
     QString controle;
 };
 
-// The login dialog forces the name and the password to upper case, so they are stored so;
+// The login dialog forces the name and the password to upper case, so they are stored in
+// the dialog's own upper case (Maiusculas: "ß" and "µ" stay as typed);
 // the password is enciphered under the sum of the name's Windows-1252 codes.
 void gravaOperador(BancoDados &banco, Operador o)
 {
-    o.usuario = o.usuario.toUpper();
-    o.senha = o.senha.toUpper();
+    o.usuario = Maiusculas(o.usuario);
+    o.senha = Maiusculas(o.senha);
     if (o.usuario.isEmpty())
         throw Erro(QStringLiteral("O nome do usuário está vazio"));
     exigeTamanho(QStringLiteral("O nome do usuário"), o.usuario, 40);

@@ -1,5 +1,7 @@
 #include "ui/TadLabelledControl.h"
 
+#include "common/Funcoes.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QValidator>
@@ -11,11 +13,11 @@ class ValidadorMaiusculas : public QValidator
 public:
     using QValidator::QValidator;
 
-    // One character for one, so that the cursor stays where it was ("ß" is kept).
+    // One character for one, so that the cursor stays where it was ("ß" is kept), by the
+    // same rule as the back office stores names and passwords.
     State validate(QString &texto, int &) const override
     {
-        for (QChar &c : texto)
-            c = c.toUpper();
+        texto = Maiusculas(texto);
         return Acceptable;
     }
 };
