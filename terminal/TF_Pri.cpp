@@ -596,7 +596,7 @@ void TF_Pri::identificaDigitado()
 {
     QString codigo;
     try {
-        codigo = FormataZeros(6, TextoParaReal(Edit1->text()));
+        codigo = CodigoDigitado(Edit1->text());
     } catch (const Erro &e) {
         // The conversion's own words in the box; then the next person types as usual.
         falhaNoAtendimento(e.mensagem(), kLinhasCodigoInvalido);
