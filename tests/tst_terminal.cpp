@@ -326,11 +326,14 @@ private Q_SLOTS:
             BancoDados b(sessao);
             b.abrePasta(f->pastaDados());
             FixtureTerminal::executa(
-                b, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('X', "
-                                  "'2020-01-01', '1')"));
+                b, QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
+                                  "('9999999999', '2020-01-01', '1')"));
         }
         digitaSenha(QStringLiteral("4321"));
-        QCOMPARE(f->mensagens, QStringList{QStringLiteral("'X' is not a valid integer value.")});
+        QCOMPARE(f->mensagens,
+                 QStringList{QStringLiteral(
+                     "Os números dos registros do dia chegaram a 9999999999, o último que cabe no "
+                     "campo Numero; nada foi gravado. Avise o responsável pelo sistema.")});
         QCOMPARE(f->janela->linhasDoPainel(), antes);
         QVERIFY(f->janela->MaskEdit1->isVisible());
         QVERIFY(f->janela->JvDBImage1->isVisible());
