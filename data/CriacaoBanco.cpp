@@ -53,6 +53,39 @@ bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
     return true;
 }
 
+bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QString &nomeIndice)
+{
+    // Asked of the catalogue rather than left to CREATE INDEX IF NOT EXISTS: on PostgreSQL
+    // that would lock the table against writers and print a notice even when the index is
+    // there. Unquoted names are stored lower-cased there.
+    const bool servidor = banco.dialeto().nomeDriverQt() == QLatin1String("QPSQL");
+    QSqlQuery q(banco.conexao());
+    q.prepare(servidor ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
+                                        "current_schema() AND indexname = lower(?)")
+                       : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                        "name = ? COLLATE NOCASE"));
+    q.addBindValue(nomeIndice);
+    if (!q.exec())
+        throw erroDeBanco(q.lastError());
+    if (q.next())
+        return false;
+    q.finish();
+    DefTabela soEle = tabela;
+    soEle.indices.clear();
+    for (const DefIndice &indice : tabela.indices) {
+        if (indice.nome.compare(nomeIndice, Qt::CaseInsensitive) == 0)
+            soEle.indices << indice;
+    }
+    if (soEle.indices.isEmpty())
+        throw Erro(
+            QStringLiteral("A tabela %1 não define o índice %2").arg(tabela.nome, nomeIndice));
+    for (const QString &sql : Dialeto::sqlCriaIndices(soEle)) {
+        if (!q.exec(sql))
+            throw erroDeBanco(q.lastError());
+    }
+    return true;
+}
+
 namespace {
 
 // Creates the folder when missing; refuses one that already holds a database of either kind.

@@ -16,6 +16,11 @@ void criaTabelas(BancoDados &banco);
 // first use, inside the caller's transaction. True when it created the table.
 bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela);
 
+// Creates the index `nomeIndice` of the table's definition when the database does not have
+// it yet: indexes added after a data folder was made come into being on their first use,
+// inside the caller's write transaction. True when it created the index.
+bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QString &nomeIndice);
+
 // Creates a new embedded data folder. The database is built whole in a scratch file,
 // filled by `preenche` when given, and only then moved into place, so a failure leaves no
 // database behind. Raises Erro when the folder already holds a database.

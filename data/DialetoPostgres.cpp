@@ -204,8 +204,11 @@ QVariant DialetoPostgres::chaveInserida(const QSqlDatabase &db, const QString &,
 
 bool DialetoPostgres::falhaPassageira(const QString &codigoNativo) const
 {
-    // serialization_failure, deadlock_detected, lock_not_available (lock_timeout), and a
-    // unique Numero taken by a writer that does not take the write lock.
+    // serialization_failure, deadlock_detected, lock_not_available (lock_timeout). A unique
+    // violation is not one of them: every writer of this program takes the write lock before
+    // it reads the greatest number, so the violation means a row that is there to stay
+    // (written by another program, or a rule added to the table). Running the write again
+    // would only meet it again and at last blame another station; it is reported as it is.
     return codigoNativo == QLatin1String("40001") || codigoNativo == QLatin1String("40P01") ||
-           codigoNativo == QLatin1String("55P03") || codigoNativo == QLatin1String("23505");
+           codigoNativo == QLatin1String("55P03");
 }

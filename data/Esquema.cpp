@@ -108,8 +108,10 @@ DefTabela criaEPontos()
     const auto N = TipoCampo::Numero;
     DefTabela t;
     t.nome = QStringLiteral("EPontos");
-    // Numero is a ten-digit text, so that text order and number order agree and the greatest
-    // number is one index look-up; Registro is the surrogate row key that edits use.
+    // Numero is a ten-digit text, so that text order and number order agree; Registro is the
+    // surrogate row key that edits use. Another program may write a number without its
+    // leading zeros ('99'), which text order puts above '0000000100': the greatest number is
+    // read from an index on the numeric value instead, one look-up however large the table.
     t.campos = {alfa("Numero", 10),       de("Data", TipoCampo::Data),
                 alfa("Codigofunc", 6),    alfa("Nomefunc", 50),
                 alfa("CodigoTabela", 3),  alfa("Entrada1", 5),
@@ -124,7 +126,10 @@ DefTabela criaEPontos()
     t.indices = {{QStringLiteral("EPontosFuncData"),
                   {QStringLiteral("Codigofunc"), QStringLiteral("Data")},
                   false},
-                 {QStringLiteral("EPontosNumero"), {QStringLiteral("Numero")}, true}};
+                 {QStringLiteral("EPontosNumero"), {QStringLiteral("Numero")}, true},
+                 {QStringLiteral("EPontosNumeroValor"),
+                  {Esquema::valorNumerico(QStringLiteral("Numero"))},
+                  false}};
     return t;
 }
 
@@ -132,7 +137,8 @@ DefTabela criaDiario()
 {
     DefTabela t;
     t.nome = QStringLiteral("DiarioPonto");
-    // Nsr is a nine-digit text, so that text order and number order agree, as in EPontos.
+    // Nsr is a nine-digit text, so that text order and number order agree, and the greatest
+    // number is read from an index on its numeric value, as in EPontos.
     // Momento keeps the punch's local time with seconds and its UTC offset
     // ("2026-12-12T08:03:27-03:00"); Data is its date, for period queries.
     t.campos = {alfa("Nsr", 9),
@@ -147,7 +153,10 @@ DefTabela criaDiario()
                 de("Registro", TipoCampo::AutoIncremento)};
     t.chave = QStringLiteral("Registro");
     t.indices = {{QStringLiteral("DiarioPontoNsr"), {QStringLiteral("Nsr")}, true},
-                 {QStringLiteral("DiarioPontoData"), {QStringLiteral("Data")}, false}};
+                 {QStringLiteral("DiarioPontoData"), {QStringLiteral("Data")}, false},
+                 {QStringLiteral("DiarioPontoNsrValor"),
+                  {Esquema::valorNumerico(QStringLiteral("Nsr"))},
+                  false}};
     return t;
 }
 
@@ -200,6 +209,15 @@ const DefCampo *DefTabela::campo(const QString &nomeCampo) const
 }
 
 namespace Esquema {
+
+QString valorNumerico(const QString &coluna)
+{
+    // length, ltrim and CAST mean the same on SQLite and PostgreSQL, and all three are
+    // deterministic, so both can index the expression. Eighteen digits always fit a BIGINT.
+    return QStringLiteral("(CASE WHEN length(%1) BETWEEN 1 AND 18 AND ltrim(%1, '0123456789') "
+                          "= '' THEN CAST(%1 AS BIGINT) END)")
+        .arg(coluna);
+}
 
 const DefTabela &funcionar()
 {

@@ -30,7 +30,7 @@ struct DefCampo
 struct DefIndice
 {
     QString nome;
-    QStringList campos;
+    QStringList campos; // column names, or one expression in parentheses
     bool unico = false;
 };
 
@@ -57,6 +57,11 @@ const QList<const DefTabela *> &tabelas();
 const DefTabela &diario();
 // The employer's identity for the legal punch file: one row.
 const DefTabela &empresa();
+
+// The numeric value of a text column that holds a whole number (digits only, leading zeros
+// allowed, at most 18 characters), and NULL for any other text: an SQL expression both
+// backends can index. EPontos and DiarioPonto have an index on it for their numbers.
+QString valorNumerico(const QString &coluna);
 
 // The definition of a table by name (case-insensitive, ".DB" suffix ignored), or null.
 const DefTabela *porNome(const QString &nomeTabela);

@@ -40,6 +40,20 @@ QString textoNsr(qint64 nsr)
     return LeiauteAfd::numero(nsr, 9);
 }
 
+// The CPF as the journal keeps it: its digits, however the employee table wrote it
+// ("529.982.247-25"). More digits than a CPF has are no CPF, and would not fit the column:
+// the entry then has none, as for an employee without a CPF.
+QString somenteDigitosDoCpf(const QString &cic)
+{
+    QString digitos;
+    for (const QChar c : cic) {
+        if (c >= u'0' && c <= u'9')
+            digitos += c;
+    }
+    const int largura = Esquema::diario().campo(QStringLiteral("Cic"))->tamanho;
+    return digitos.size() <= largura ? digitos : QString();
+}
+
 } // namespace
 
 DiarioPonto::DiarioPonto(BancoDados &banco) : m_banco(banco) {}
@@ -86,41 +100,53 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     // catalogue need not be asked again, and a punch on a server saves that query. (Each
     // opening of a database gets a connection name of its own.) A table this transaction
     // creates counts only from the next punch on: the transaction may still be rolled back.
+    // A journal made before the index on the numbers' value existed gets it the same way.
     thread_local QString conexaoComDiario;
     const QString conexao = m_banco.conexao().connectionName();
-    if (conexao != conexaoComDiario &&
-        !CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario()))
-        conexaoComDiario = conexao;
+    if (conexao != conexaoComDiario) {
+        const bool criada = CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
+        const bool indiceCriado =
+            !criada && CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::diario(),
+                                                        QStringLiteral("DiarioPontoNsrValor"));
+        if (!criada && !indiceCriado)
+            conexaoComDiario = conexao;
+    }
 
+    // The previous entry is the one with the greatest number by value, read from the index
+    // on it: a row written by hand as '12' beside '000000020' counts as 12, and a text that
+    // is not a number is passed over, so a foreign row cannot make every punch take a number
+    // already used.
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 ultimo = 0;
     {
-        const std::shared_ptr<QSqlQuery> q =
-            executaPreparada(m_banco, QStringLiteral("SELECT Nsr, HashAfd, Hash FROM DiarioPonto "
-                                                     "WHERE Nsr = (SELECT MAX(Nsr) FROM "
-                                                     "DiarioPonto)"));
+        const std::shared_ptr<QSqlQuery> q = executaPreparada(
+            m_banco, QStringLiteral("SELECT %1, HashAfd, Hash FROM DiarioPonto WHERE %1 IS NOT "
+                                    "NULL ORDER BY %1 DESC LIMIT 1")
+                         .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))));
         if (q->next()) {
-            bool ok = false;
-            ultimo = q->value(0).toString().toLongLong(&ok);
-            if (!ok)
-                throw Erro(QStringLiteral("O diário de ponto tem um número inválido: '%1'")
-                               .arg(q->value(0).toString()));
+            ultimo = q->value(0).toLongLong();
             hashAfdAnterior = q->value(1).toString();
             hashAnterior = q->value(2).toString();
         }
         q->finish();
     }
+    // The legal file gives the number nine digits: past them it would be cut and repeat.
+    if (ultimo >= kUltimoNsr)
+        throw Erro(QStringLiteral("O diário de ponto chegou ao número %1, o último que o arquivo "
+                                  "fiscal comporta; nada foi gravado. Avise o responsável pelo "
+                                  "sistema")
+                       .arg(ultimo));
 
     EntradaDiario e;
     e.nsr = ultimo + 1;
     e.momento = momento;
     e.codigo = codigo;
-    e.cic = cic;
+    e.cic = somenteDigitosDoCpf(cic);
     e.computador = computador.left(255);
     e.batida = nomeDaBatida(batida);
-    e.hashAfd =
-        LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, cic), hashAfdAnterior);
+    e.hashAfd = LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, e.cic),
+                                         hashAfdAnterior);
     e.hash = hashDiario(e, hashAnterior);
     executaPreparada(
         m_banco,

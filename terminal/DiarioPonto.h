@@ -13,7 +13,7 @@ struct EntradaDiario
     qint64 nsr = 0;     // 1, 2, 3 ... per installation, across all stations
     QDateTime momento;  // the punch's local date and time, with its UTC offset
     QString codigo;     // the employee's code
-    QString cic;        // the employee's CPF as the employee table holds it
+    QString cic;        // the employee's CPF, its digits only
     QString computador; // the station's computer name
     QString batida;     // the slot filled ("Entrada1" ...)
     QString hashAfd;    // the legal file's hash chain (see LeiauteAfd::hashMarcacao)
@@ -35,9 +35,14 @@ class DiarioPonto
 public:
     explicit DiarioPonto(BancoDados &banco);
 
+    // The greatest number an entry can have: the legal punch file writes it in nine digits.
+    static constexpr qint64 kUltimoNsr = 999999999;
+
     // Appends one punch. Must run inside the caller's write transaction: the write lock
     // makes "greatest number plus one" gap-free and unique across stations. A data folder
     // made before the journal existed gets the journal table here, in the same transaction.
+    // The CPF is stored as its digits. Raises Erro, with nothing written, when the numbers
+    // have reached kUltimoNsr.
     EntradaDiario acrescenta(const QDateTime &momento, const QString &codigo, const QString &cic,
                              const QString &computador, Batida batida);
 

@@ -3,7 +3,19 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "config/ArquivoConfiguracao.h"
+#include "data/CriacaoBanco.h"
+#include "data/Esquema.h"
 #include "terminal/DiarioPonto.h"
+
+namespace {
+
+// The width of Numero: a record's number is written with leading zeros to fill it.
+int digitosDoNumero()
+{
+    return Esquema::epontos().campo(QStringLiteral("Numero"))->tamanho;
+}
+
+} // namespace
 
 RegistroPonto::RegistroPonto(BancoDados &banco)
     : m_banco(banco), m_epontos(banco), m_epontos1(banco)
@@ -16,11 +28,17 @@ bool RegistroPonto::AbreDiaPonto(const QString &codigo, const QDate &dia)
     try {
         m_epontos.fecha();
         m_epontos.limpaSql();
+        // A range rather than an equality: another program may have written the date with a
+        // time of day ("2026-12-13 00:00:00"), and that record is the day's all the same. The
+        // range still reads the (Codigofunc, Data) index.
         m_epontos.adicionaSql(QStringLiteral("SELECT * FROM EPontos WHERE Codigofunc = :codigo "
-                                             "AND Data = :data ORDER BY Registro"));
+                                             "AND Data >= :data AND Data < :seguinte "
+                                             "ORDER BY Registro"));
         m_epontos.defineParametro(QStringLiteral("codigo"), codigo);
         m_epontos.defineParametro(QStringLiteral("data"),
                                   m_banco.dialeto().paraBanco(dia, TipoCampo::Data));
+        m_epontos.defineParametro(QStringLiteral("seguinte"),
+                                  m_banco.dialeto().paraBanco(dia.addDays(1), TipoCampo::Data));
         m_epontos.abre();
         return true;
     } catch (const Erro &) {
@@ -51,11 +69,19 @@ int RegistroPonto::ContaDiasPonto(const QString &codigo, const QDate &dia)
 
 QString RegistroPonto::ProximoNumero()
 {
+    // The greatest by numeric value, read from the index on it: a number that another program
+    // wrote without its leading zeros counts for what it is, and a text that is not a number
+    // is passed over.
+    const QString valor = Esquema::valorNumerico(QStringLiteral("Numero"));
     m_epontos1.fecha();
     m_epontos1.limpaSql();
-    m_epontos1.adicionaSql(QStringLiteral("SELECT MAX(Numero) AS UltimoNumero FROM EPontos"));
+    m_epontos1.adicionaSql(QStringLiteral("SELECT Numero AS UltimoNumero FROM EPontos WHERE %1 "
+                                          "IS NOT NULL ORDER BY %1 DESC LIMIT 1")
+                               .arg(valor));
     m_epontos1.abre();
-    const QString numero = m_epontos1.campo(QStringLiteral("UltimoNumero")).asString();
+    const QString numero = m_epontos1.vazia()
+                               ? QString()
+                               : m_epontos1.campo(QStringLiteral("UltimoNumero")).asString();
     m_epontos1.fecha();
     return numero;
 }
@@ -73,24 +99,56 @@ std::optional<DiaPonto> RegistroPonto::diaDaConsulta(const QDate &dia) const
 
 qint64 RegistroPonto::numeroSeguinte()
 {
+    // A data folder made before the index on the numeric value existed gets it here, in the
+    // punch's transaction; once a connection has found it, the catalogue need not be asked
+    // again. An index this transaction creates counts only from the next record on: the
+    // transaction may still be rolled back.
+    thread_local QString conexaoComIndice;
+    const QString conexao = m_banco.conexao().connectionName();
+    if (conexao != conexaoComIndice &&
+        !CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::epontos(),
+                                          QStringLiteral("EPontosNumeroValor")))
+        conexaoComIndice = conexao;
+
     // The first record of an empty table gets number 1.
     const QString maior = ProximoNumero();
     qint64 numero = 0;
     if (!maior.isEmpty() && !TextoParaInteiro(maior, numero))
         throw Erro(QStringLiteral("'%1' is not a valid integer value").arg(maior));
+    // Past the column's width the number would be cut or refused by the unique index on
+    // every new record: stop with a message that says so instead.
+    const int digitos = digitosDoNumero();
+    qint64 ultimoQueCabe = 1;
+    for (int i = 0; i < digitos; ++i)
+        ultimoQueCabe *= 10;
+    --ultimoQueCabe;
+    if (numero >= ultimoQueCabe)
+        throw Erro(
+            QStringLiteral("Os números dos registros do dia chegaram a %1, o último que cabe "
+                           "no campo Numero; nada foi gravado. Avise o responsável pelo "
+                           "sistema")
+                .arg(numero));
     return numero + 1;
 }
 
 void RegistroPonto::acrescentaDia(const FuncionarioPonto &funcionario, const QDate &dia,
                                   const QString &hora)
 {
+    // Another program may keep a longer name or table code in the employee table than the
+    // day record holds: the record takes what fits, rather than refusing every punch of that
+    // employee.
+    auto cabe = [](const QString &texto, const char *coluna) {
+        return texto.left(Esquema::epontos().campo(QString::fromLatin1(coluna))->tamanho);
+    };
     const qint64 numero = numeroSeguinte();
     m_epontos.acrescenta();
-    m_epontos.defineCampo(QStringLiteral("Numero"), FormataZeros(10, double(numero)));
+    m_epontos.defineCampo(QStringLiteral("Numero"),
+                          FormataZeros(quint16(digitosDoNumero()), double(numero)));
     m_epontos.defineCampo(QStringLiteral("Data"), dia);
     m_epontos.defineCampo(QStringLiteral("Codigofunc"), funcionario.codigo);
-    m_epontos.defineCampo(QStringLiteral("Nomefunc"), funcionario.nome);
-    m_epontos.defineCampo(QStringLiteral("CodigoTabela"), funcionario.codigoTabela);
+    m_epontos.defineCampo(QStringLiteral("Nomefunc"), cabe(funcionario.nome, "Nomefunc"));
+    m_epontos.defineCampo(QStringLiteral("CodigoTabela"),
+                          cabe(funcionario.codigoTabela, "CodigoTabela"));
     m_epontos.defineCampo(QStringLiteral("Entrada1"), hora);
     m_epontos.defineCampo(QStringLiteral("Tipoentrada"), QStringLiteral("N"));
     for (const char *total : {"Horasnormais", "Total50", "Total100", "Totaladicional", "TotalHoras",
@@ -113,6 +171,11 @@ std::optional<Batida> RegistroPonto::preencheProxima(const DiaPonto &dia, const 
 std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionario,
                                               const QDateTime &momento)
 {
+    // Whatever the window did, a punch is only ever written for an identified employee:
+    // a record without a code belongs to nobody and is lost to the payroll.
+    if (funcionario.codigo.trimmed().isEmpty())
+        throw Erro(QStringLiteral("Nenhum funcionário identificado; nada foi gravado. Digite o "
+                                  "código novamente"));
     std::optional<Batida> batida;
     m_banco.executaEscrita([&] {
         batida = registraNaTransacao(funcionario, momento);
@@ -139,15 +202,12 @@ std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto 
     const std::optional<DiaPonto> registroHoje = diaDaConsulta(hoje);
     bool consultaEmHoje = true; // where ContaDiasPonto leaves the day query
     std::optional<DiaPonto> registroOntem;
-    if (encontrados > (registroHoje ? 1 : 0)) {
-        // Yesterday's slots matter only to an early-morning punch with no record for today.
-        registroOntem = DiaPonto{ontem, {}};
-        if (!registroHoje && madrugada(momento.time())) {
-            if (!AbreDiaPonto(funcionario.codigo, ontem))
-                relancaFalhaDoDia();
-            consultaEmHoje = false;
-            registroOntem = diaDaConsulta(ontem);
-        }
+    // Yesterday's slots matter only to an early-morning punch with no record for today.
+    if (!registroHoje && encontrados > 0 && madrugada(momento.time())) {
+        if (!AbreDiaPonto(funcionario.codigo, ontem))
+            relancaFalhaDoDia();
+        consultaEmHoje = false;
+        registroOntem = diaDaConsulta(ontem);
     }
 
     std::optional<Batida> batida;

@@ -33,15 +33,16 @@ public:
     // How many of the day before and the day itself have a record for the employee (0-2).
     // Leaves the day query on the day itself.
     int ContaDiasPonto(const QString &codigo, const QDate &dia);
-    // The greatest Numero of the whole table as text; empty when the table has no row.
+    // The Numero of the whole table with the greatest numeric value, as stored; empty when
+    // no row holds a number (texts that are not numbers do not count).
     QString ProximoNumero();
 
     // Records one punch at the moment given, in one write transaction: fills the next slot
     // of the day record the decision picks, or appends a new record with Entrada1. Returns
     // the slot filled, or nothing when all slots of the record were filled already. Raises
-    // Erro on any engine failure, with nothing written. When other stations held the
-    // database too long the whole punch, decision included, runs again (a bounded number
-    // of times) before a failure is reported.
+    // Erro on any engine failure, and for an employee without a code, with nothing written. When
+    // other stations held the database too long the whole punch, decision included, runs again (a
+    // bounded number of times) before a failure is reported.
     std::optional<Batida> registra(const FuncionarioPonto &funcionario, const QDateTime &momento);
 
     void fecha();

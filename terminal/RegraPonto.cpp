@@ -55,13 +55,12 @@ bool madrugada(const QTime &hora)
 AcaoPonto decidePonto(const std::optional<DiaPonto> &ontem, const std::optional<DiaPonto> &hoje,
                       const QTime &hora)
 {
-    const int encontrados = (ontem ? 1 : 0) + (hoje ? 1 : 0);
-    if (encontrados == 0)
-        return AcaoPonto::NovoRegistro;
-    if (encontrados == 1 && madrugada(hora)) {
-        if (hoje)
-            return hoje->turnoAberto() ? AcaoPonto::PreencheHoje : AcaoPonto::NovoRegistro;
-        return ontem->turnoAberto() ? AcaoPonto::PreencheOntem : AcaoPonto::NovoRegistro;
-    }
-    return hoje ? AcaoPonto::PreencheHoje : AcaoPonto::NovoRegistro;
+    // Today's record, once it exists, takes the day's punches in order whatever the hour:
+    // otherwise an early-morning punch after a closed record of today would start a second
+    // record for the same date.
+    if (hoje)
+        return AcaoPonto::PreencheHoje;
+    if (ontem && madrugada(hora) && ontem->turnoAberto())
+        return AcaoPonto::PreencheOntem;
+    return AcaoPonto::NovoRegistro;
 }

@@ -52,9 +52,9 @@ bool madrugada(const QTime &hora);
 
 // Decides the punch from the records found for yesterday and today (at most the first of
 // each) and the moment of the punch:
-// - no record: a new one;
-// - early morning with exactly one record: fill it when it has an open shift, whether it is
-//   yesterday's or today's; otherwise a new record for today;
-// - otherwise: fill today's record when there is one, else a new record.
+// - a record for today: fill its next slot, at any hour;
+// - no record for today, early morning, and yesterday's record has an open shift: fill
+//   yesterday's (a night shift ending);
+// - otherwise: a new record for today.
 AcaoPonto decidePonto(const std::optional<DiaPonto> &ontem, const std::optional<DiaPonto> &hoje,
                       const QTime &hora);

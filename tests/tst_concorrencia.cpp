@@ -377,15 +377,30 @@ private Q_SLOTS:
     // Seven stations punch the same employees on the same days at once. With six slots a
     // day, each employee-day must end with exactly six punches accepted, in one record, and
     // one "all filled" answer; every accepted punch must be in the table exactly once with
-    // the value its station wrote, and no station may have shown an error.
+    // the value its station wrote, and no station may have shown an error. A folder made
+    // before the indexes on the numbers' value existed gets them while the stations race.
+    void estacoesSimultaneas_data()
+    {
+        QTest::addColumn<bool>("pastaAntiga");
+        QTest::newRow("pasta atual") << false;
+        QTest::newRow("pasta sem os índices do valor") << true;
+    }
     void estacoesSimultaneas()
     {
+        QFETCH(bool, pastaAntiga);
         const int estacoes = parametro("PONTO_CONCORRENCIA_ESTACOES", 7);
         const int dias = parametro("PONTO_CONCORRENCIA_DIAS", 4);
         const int funcionarios = parametro("PONTO_CONCORRENCIA_FUNCIONARIOS", 15);
         QVERIFY(estacoes >= 6);
         QVERIFY(estacoes * funcionarios <= 1000); // the minutes of one day from 06:00
         criaDados(funcionarios);
+        if (pastaAntiga) {
+            Sessao sessao;
+            BancoDados banco(sessao);
+            abreBanco(sessao, banco);
+            executa(banco, QStringLiteral("DROP INDEX EPontosNumeroValor"));
+            executa(banco, QStringLiteral("DROP INDEX DiarioPontoNsrValor"));
+        }
         const QString inicio = m_dir->filePath(QStringLiteral("inicio"));
         for (int s = 0; s < estacoes; ++s)
             iniciaEstacao(s, dias, inicio);
@@ -451,6 +466,13 @@ private Q_SLOTS:
         QVERIFY2(verificacao.integro(), qPrintable(verificacao.motivo));
         QCOMPARE(verificacao.conferidos, qint64(aceitas.size()));
         QVERIFY(batidasDoDiario(diario) == aceitas);
+        QCOMPARE(contaValor(banco, m_teste->servidor()
+                                       ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE "
+                                                        "indexname LIKE '%numerovalor' OR "
+                                                        "indexname LIKE '%nsrvalor'")
+                                       : QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
+                                                        "WHERE name LIKE '%Valor'")),
+                 2);
 
         const int tentativas = estacoes * dias * funcionarios;
         qInfo("contention [%s]: %d stations, %d punches (%d accepted, %d all-filled) in %.1f s, "

@@ -1,3 +1,4 @@
+#include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"
 #include "terminal/DiarioPonto.h"
@@ -83,6 +84,16 @@ private:
         return resultado;
     }
 
+    // A journal row as another program might write it, with the number given.
+    static QString linhaEstranha(const QString &nsr)
+    {
+        return QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
+                              "Computador, Batida, HashAfd, Hash) VALUES ('%1', "
+                              "'2024-05-06T12:30:00-03:00', '2024-05-06', '000009', '', 'OUTRO', "
+                              "'Entrada1', '', '')")
+            .arg(nsr);
+    }
+
     // Punches of two stations, interleaved.
     void batidasEmDuasEstacoes()
     {
@@ -145,6 +156,119 @@ private Q_SLOTS:
         a.bate(QStringLiteral("000003"), QString(), QTime(9, 0));
         QCOMPARE(linhas(QStringLiteral("SELECT Nsr, Batida FROM DiarioPonto")),
                  (QList<QStringList>{{"000000001", "Entrada1"}}));
+    }
+
+    // A row written by another program does not stop the numbering: the next number follows
+    // the greatest numeric value, and a text that is not a number is passed over.
+    void numeraPeloValor_data()
+    {
+        QTest::addColumn<QString>("estranho");
+        QTest::addColumn<QStringList>("novos");
+        QTest::newRow("sem zeros, maior") << "12" << QStringList{"000000013", "000000014"};
+        QTest::newRow("sem zeros, menor") << "3" << QStringList{"000000005", "000000006"};
+        QTest::newRow("não é número") << "ABC" << QStringList{"000000005", "000000006"};
+    }
+    void numeraPeloValor()
+    {
+        QFETCH(QString, estranho);
+        QFETCH(QStringList, novos);
+        batidasEmDuasEstacoes();
+        adultera(linhaEstranha(estranho));
+        Estacao a(m_pasta);
+        a.bate(QStringLiteral("000003"), QString(), QTime(13, 0));
+        a.bate(QStringLiteral("000004"), QString(), QTime(13, 1));
+        QCOMPARE(linhas(QStringLiteral("SELECT Nsr FROM DiarioPonto WHERE Codigofunc IN "
+                                       "('000003', '000004') ORDER BY Registro")),
+                 (QList<QStringList>{{novos.at(0)}, {novos.at(1)}}));
+    }
+
+    // Past nine digits the legal file cannot number a punch: it is refused, never wrapped
+    // to 000000000, and nothing of it is written.
+    void ultimoNumeroRecusa()
+    {
+        batidasEmDuasEstacoes();
+        adultera(linhaEstranha(QStringLiteral("999999999")));
+        Estacao a(m_pasta);
+        try {
+            a.bate(QStringLiteral("000003"), QString(), QTime(13, 0));
+            QFAIL("the punch should have been refused");
+        } catch (const Erro &e) {
+            QVERIFY2(e.mensagem().contains(QStringLiteral("999999999")) &&
+                         e.mensagem().contains(QStringLiteral("nada foi gravado")),
+                     qPrintable(e.mensagem()));
+        }
+        QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM DiarioPonto")),
+                 (QList<QStringList>{{"5"}}));
+        QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM EPontos")),
+                 (QList<QStringList>{{"2"}}));
+    }
+
+    // A journal made before the index on the numbers' value gets it at the next punch.
+    void diarioSemIndiceDoValor()
+    {
+        batidasEmDuasEstacoes();
+        adultera(QStringLiteral("DROP INDEX DiarioPontoNsrValor"));
+        adultera(linhaEstranha(QStringLiteral("12")));
+        Estacao a(m_pasta);
+        a.bate(QStringLiteral("000003"), QString(), QTime(13, 0));
+        QCOMPARE(linhas(QStringLiteral("SELECT MAX(Nsr) FROM DiarioPonto WHERE Codigofunc = "
+                                       "'000003'")),
+                 (QList<QStringList>{{"000000013"}}));
+        QCOMPARE(linhas(m_teste->servidor()
+                            ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname = "
+                                             "'diariopontonsrvalor'")
+                            : QStringLiteral("SELECT name FROM sqlite_master WHERE name = "
+                                             "'DiarioPontoNsrValor'"))
+                     .size(),
+                 1);
+    }
+
+    // A constraint the database refuses is reported as that, at once: running the punch
+    // again would meet the same refusal and then blame another station for it.
+    void restricaoVioladaNaoEOcupado()
+    {
+        adultera(QStringLiteral("CREATE UNIQUE INDEX DiarioUmPorFuncionario ON DiarioPonto "
+                                "(Codigofunc)"));
+        Estacao a(m_pasta);
+        a.bate(QStringLiteral("000001"), QString(), QTime(8, 0));
+        try {
+            a.bate(QStringLiteral("000001"), QString(), QTime(12, 0));
+            QFAIL("the punch should have been refused");
+        } catch (const Erro &e) {
+            QVERIFY2(!e.mensagem().contains(QStringLiteral("ocupado")) &&
+                         e.mensagem().contains(QStringLiteral("unique"), Qt::CaseInsensitive),
+                     qPrintable(e.mensagem()));
+        }
+        QCOMPARE(linhas(QStringLiteral("SELECT Entrada1, Saida1 FROM EPontos")),
+                 (QList<QStringList>{{"08:00", ""}}));
+    }
+
+    // The journal keeps the CPF's digits, however the employee table wrote it; more digits
+    // than a CPF has are no CPF.
+    void cpfSoComDigitos_data()
+    {
+        QTest::addColumn<QString>("cic");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("pontos e traço") << "529.982.247-25"
+                                        << "52998224725";
+        QTest::newRow("brancos") << " 529 982 247 25 "
+                                 << "52998224725";
+        QTest::newRow("só dígitos") << "52998224725"
+                                    << "52998224725";
+        QTest::newRow("dígitos demais") << "529.982.247-2500"
+                                        << "";
+    }
+    void cpfSoComDigitos()
+    {
+        QFETCH(QString, cic);
+        QFETCH(QString, gravado);
+        {
+            Estacao a(m_pasta);
+            a.bate(QStringLiteral("000001"), cic, QTime(8, 0));
+        }
+        QCOMPARE(linhas(QStringLiteral("SELECT Cic FROM DiarioPonto")),
+                 (QList<QStringList>{{gravado}}));
+        QCOMPARE(admin({QStringLiteral("verificar"), m_pasta}).codigo, 0);
     }
 
     void verificarNomeiaOQueMudou_data()

@@ -115,8 +115,14 @@ private Q_SLOTS:
             << fechado << nada << QTime(2, 0) << AcaoPonto::NovoRegistro;
         QTest::newRow("madrugada, hoje aberto")
             << nada << aberto << QTime(0, 0, 1) << AcaoPonto::PreencheHoje;
+        // Today's record, once there, takes the punch at any hour, whether or not
+        // yesterday has a record.
         QTest::newRow("madrugada, hoje fechado")
-            << nada << fechado << QTime(1, 0) << AcaoPonto::NovoRegistro;
+            << nada << fechado << QTime(1, 0) << AcaoPonto::PreencheHoje;
+        QTest::newRow("madrugada, ontem fechado e hoje fechado")
+            << fechado << fechado << QTime(2, 30) << AcaoPonto::PreencheHoje;
+        QTest::newRow("madrugada, ontem aberto e hoje fechado")
+            << aberto << fechado << QTime(4, 30) << AcaoPonto::PreencheHoje;
         QTest::newRow("meia-noite em ponto não é madrugada")
             << aberto << nada << QTime(0, 0, 0) << AcaoPonto::NovoRegistro;
         QTest::newRow("05:00:00 não é madrugada")
@@ -172,28 +178,82 @@ private Q_SLOTS:
         }
     }
 
+    // The next record number follows the greatest numeric value, whatever another program
+    // wrote beside the ten-digit numbers.
+    void numeroSeguinte_data()
+    {
+        QTest::addColumn<QStringList>("existentes");
+        QTest::addColumn<QString>("maior");
+        QTest::addColumn<QString>("novo");
+        QTest::newRow("tabela vazia") << QStringList() << QString() << "0000000001";
+        QTest::newRow("de qualquer funcionário")
+            << QStringList{"0000000041", "0000000007"} << "0000000041"
+            << "0000000042";
+        QTest::newRow("sem os zeros à esquerda") << QStringList{"99", "0000000100"} << "0000000100"
+                                                 << "0000000101";
+        QTest::newRow("sem os zeros e maior") << QStringList{"0000000100", "150"} << "150"
+                                              << "0000000151";
+        QTest::newRow("texto que não é número")
+            << QStringList{"ABC", "0000000005", " 12", "12x", "-7"} << "0000000005"
+            << "0000000006";
+        QTest::newRow("só textos") << QStringList{"ABC", ""} << QString() << "0000000001";
+        QTest::newRow("o último que cabe") << QStringList{"9999999998"} << "9999999998"
+                                           << "9999999999";
+    }
     void numeroSeguinte()
     {
-        executa(QStringLiteral(
-            "INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
-            "('0000000041', '2026-01-01', '000009'), ('0000000007', '2026-01-02', '000001')"));
-        QCOMPARE(m_registro->ProximoNumero(), QStringLiteral("0000000041"));
+        QFETCH(QStringList, existentes);
+        QFETCH(QString, maior);
+        QFETCH(QString, novo);
+        for (const QString &numero : std::as_const(existentes))
+            executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('%1', "
+                                   "'2026-01-01', '000009')")
+                        .arg(numero));
+        QCOMPARE(m_registro->ProximoNumero(), maior);
         QCOMPARE(bate(QStringLiteral("2026-12-14 08:00:00")), Batida::Entrada1);
-        QCOMPARE(registros().last().left(10), QStringLiteral("0000000042"));
+        QCOMPARE(registros().last().left(novo.size() + 1), novo + QLatin1Char('|'));
+        // And the next day's record comes after it.
+        if (novo != QLatin1String("9999999999")) {
+            QCOMPARE(bate(QStringLiteral("2026-12-15 08:00:00")), Batida::Entrada1);
+            QCOMPARE(registros().last().left(10),
+                     QStringLiteral("%1").arg(novo.toLongLong() + 1, 10, 10, QLatin1Char('0')));
+        }
     }
 
-    void numeroQueNaoEInteiroNaoGrava()
+    // Past ten digits a number cannot be written: the punch is refused, never wrapped.
+    void numeroQueNaoCabeNaoGrava()
     {
-        executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES ('ABC', "
-                               "'2026-01-01', '000009')"));
+        executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
+                               "('9999999999', '2026-01-01', '000009')"));
         try {
             bate(QStringLiteral("2026-12-14 08:00:00"));
             QFAIL("the punch should have failed");
         } catch (const Erro &e) {
-            QCOMPARE(e.mensagem(), QStringLiteral("'ABC' is not a valid integer value"));
+            QVERIFY2(e.mensagem().contains(QStringLiteral("9999999999")) &&
+                         e.mensagem().contains(QStringLiteral("nada foi gravado")),
+                     qPrintable(e.mensagem()));
         }
         QCOMPARE(registros().size(), 1);
         QVERIFY(!m_banco->emTransacao());
+    }
+
+    // A data folder made before the index on the numbers' value gets it at its first new
+    // record, and numbers by value from then on.
+    void pastaSemIndiceDoValor()
+    {
+        executa(QStringLiteral("DROP INDEX EPontosNumeroValor"));
+        executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
+                               "('99', '2026-01-01', '000009'), ('0000000100', '2026-01-01', "
+                               "'000008')"));
+        QCOMPARE(bate(QStringLiteral("2026-12-14 08:00:00")), Batida::Entrada1);
+        QCOMPARE(registros().last().left(10), QStringLiteral("0000000101"));
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(m_teste->servidor()
+                           ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = "
+                                            "'epontosnumerovalor'")
+                           : QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = "
+                                            "'EPontosNumeroValor'")));
+        QVERIFY(q.next());
     }
 
     void ontemAbertoDepoisDasCinco()
@@ -218,17 +278,111 @@ private Q_SLOTS:
                               QStringLiteral("0000000002|2026-12-14|000001|04:40|||||")}));
     }
 
-    void madrugadaComHojeFechadoAbreSegundoRegistro()
+    // A record of today, closed in the early morning, takes the next punches of the day in
+    // order, early morning or not, with or without a record of yesterday (open or closed).
+    void hojeFechadoRecebeAsProximas_data()
+    {
+        QTest::addColumn<QString>("ontem");
+        QTest::addColumn<QStringList>("horas");
+        QTest::addColumn<QString>("hoje");
+        const QStringList madrugada{"02:30:00", "04:30:00"};
+        const QStringList dia{"09:00:00", "12:00:00"};
+        QTest::newRow("n=1, madrugada") << QString() << madrugada << "00:30|01:30|02:30|04:30||";
+        QTest::newRow("n=2, ontem fechado, madrugada")
+            << "'08:00', '17:00'" << madrugada << "00:30|01:30|02:30|04:30||";
+        QTest::newRow("n=2, ontem aberto, madrugada")
+            << "'22:00', NULL" << madrugada << "00:30|01:30|02:30|04:30||";
+        QTest::newRow("n=1, de dia") << QString() << dia << "00:30|01:30|09:00|12:00||";
+        QTest::newRow("n=2, ontem fechado, de dia")
+            << "'08:00', '17:00'" << dia << "00:30|01:30|09:00|12:00||";
+    }
+    void hojeFechadoRecebeAsProximas()
+    {
+        QFETCH(QString, ontem);
+        QFETCH(QStringList, horas);
+        QFETCH(QString, hoje);
+        QStringList esperados;
+        if (!ontem.isEmpty()) {
+            executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, "
+                                   "Saida1) VALUES ('0000000001', '2026-12-13', '000001', %1)")
+                        .arg(ontem));
+            esperados << registros();
+        }
+        executa(QStringLiteral(
+            "INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, Saida1) VALUES "
+            "('0000000002', '2026-12-14', '000001', '00:30', '01:30')"));
+        QCOMPARE(bate(QStringLiteral("2026-12-14 ") + horas.at(0)), Batida::Entrada2);
+        QCOMPARE(bate(QStringLiteral("2026-12-14 ") + horas.at(1)), Batida::Saida2);
+        esperados << QStringLiteral("0000000002|2026-12-14|000001|") + hoje;
+        QCOMPARE(registros(), esperados);
+    }
+
+    // Two records for the same employee and today (another program may leave them): the
+    // first the query returns is the one filled.
+    void doisRegistrosDeHoje()
     {
         executa(QStringLiteral(
             "INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, Saida1) VALUES "
-            "('0000000001', '2026-12-14', '000001', '00:10', '00:50')"));
-        QCOMPARE(bate(QStringLiteral("2026-12-14 01:00:00")), Batida::Entrada1);
-        QCOMPARE(registros().size(), 2);
-        // With two records for today, the first the query returns is the one filled.
+            "('0000000001', '2026-12-14', '000001', '00:10', '00:50'), "
+            "('0000000002', '2026-12-14', '000001', '01:00', NULL)"));
         QCOMPARE(bate(QStringLiteral("2026-12-14 09:00:00")), Batida::Entrada2);
-        QCOMPARE(registros().first(),
-                 QStringLiteral("0000000001|2026-12-14|000001|00:10|00:50|09:00|||"));
+        QCOMPARE(registros(),
+                 QStringList({QStringLiteral("0000000001|2026-12-14|000001|00:10|00:50|09:00|||"),
+                              QStringLiteral("0000000002|2026-12-14|000001|01:00|||||")}));
+    }
+
+    // A day whose date another program wrote with a time of day is still that day's record.
+    void dataGravadaComHora()
+    {
+        executa(QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1) VALUES "
+                               "('0000000001', '2026-12-14 00:00:00', '000001', '08:00'), "
+                               "('0000000002', '2026-12-13 00:00:00', '000001', '22:00')"));
+        QCOMPARE(m_registro->ContaDiasPonto(QStringLiteral("000001"), QDate(2026, 12, 14)), 2);
+        QCOMPARE(bate(QStringLiteral("2026-12-14 12:00:00")), Batida::Saida1);
+        QCOMPARE(registros().size(), 2);
+        QCOMPARE(registros().first().section(u'|', 3), QStringLiteral("08:00|12:00||||"));
+    }
+
+    // A name or table code longer than the day record's columns (written by another program)
+    // is cut to fit, so that the employee can still punch.
+    void nomeECodigoTabelaLongos()
+    {
+        const FuncionarioPonto longo{QStringLiteral("000001"), QString(60, u'N'),
+                                     QStringLiteral("0001")};
+        QCOMPARE(m_registro->registra(longo, QDateTime(QDate(2026, 12, 14), QTime(8, 0))),
+                 Batida::Entrada1);
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT Nomefunc, CodigoTabela FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString(50, u'N'));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("000"));
+    }
+
+    // A punch without an employee code is refused where it is written, whatever the window
+    // did: nothing in the day records nor in the journal.
+    void semCodigoNaoGrava_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("vazio") << QString();
+        QTest::newRow("brancos") << QStringLiteral("      ");
+    }
+    void semCodigoNaoGrava()
+    {
+        QFETCH(QString, codigo);
+        try {
+            m_registro->registra({codigo, kAna.nome, kAna.codigoTabela},
+                                 QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+            QFAIL("the punch should have been refused");
+        } catch (const Erro &e) {
+            QVERIFY2(e.mensagem().contains(QStringLiteral("nada foi gravado")),
+                     qPrintable(e.mensagem()));
+        }
+        QCOMPARE(registros(), QStringList());
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM DiarioPonto")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(!m_banco->emTransacao());
     }
 
     void outroFuncionarioNaoConta()
