@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -56,8 +57,61 @@ ErroBanco ocupado(const ErroBanco &e, bool escrita)
                                  "gravado. Tente novamente (%1)")
                 : QStringLiteral("O banco de dados está ocupado por outra estação. Tente "
                                  "novamente (%1)");
-    return ErroBanco(texto.arg(e.mensagem()), e.codigoNativo());
+    return ErroBanco::explicado(texto.arg(e.mensagem().simplified()), e.codigoNativo());
 }
+
+// Any other failure of a read or a write, in the same manner: what happened, that nothing was
+// recorded, and what to do. The engine's own text stays at the end for the staff.
+ErroBanco explica(const ErroBanco &e, Dialeto::TipoFalha tipo)
+{
+    if (e.explicado())
+        return e;
+    QString texto;
+    switch (tipo) {
+    case Dialeto::TipoFalha::DiscoCheio:
+        texto = QStringLiteral("O disco do banco de dados está cheio; nada foi gravado. Avise o "
+                               "responsável para liberar espaço e tente novamente");
+        break;
+    case Dialeto::TipoFalha::Disco:
+        texto = QStringLiteral("Falha de leitura ou gravação no disco do banco de dados; nada "
+                               "foi gravado. Tente novamente e, se a falha continuar, avise o "
+                               "responsável");
+        break;
+    case Dialeto::TipoFalha::Dados:
+        texto = QStringLiteral("O banco de dados leu dados que não reconhece; nada foi gravado. "
+                               "Tente novamente e, se a falha continuar, avise o responsável");
+        break;
+    case Dialeto::TipoFalha::SemGravacao:
+        texto = QStringLiteral("O banco de dados não aceita gravações (somente leitura ou sem "
+                               "permissão); nada foi gravado. Avise o responsável");
+        break;
+    case Dialeto::TipoFalha::Inacessivel:
+        texto = QStringLiteral("Não foi possível abrir o arquivo do banco de dados; nada foi "
+                               "gravado. Confira se a pasta de dados está acessível e tente "
+                               "novamente");
+        break;
+    case Dialeto::TipoFalha::Conexao:
+        texto = QStringLiteral("A conexão com o servidor do banco de dados caiu; nada foi "
+                               "gravado. Tente novamente");
+        break;
+    case Dialeto::TipoFalha::Recusa:
+        texto = QStringLiteral("O banco de dados recusou a gravação; nada foi gravado. Avise o "
+                               "responsável");
+        break;
+    case Dialeto::TipoFalha::Outra:
+        texto = QStringLiteral("Falha no banco de dados; nada foi gravado. Tente novamente e, se "
+                               "a falha continuar, avise o responsável");
+        break;
+    }
+    return ErroBanco::explicado(QStringLiteral("%1 (%2)").arg(texto, e.mensagem().simplified()),
+                                e.codigoNativo());
+}
+
+// A read that failed for any other reason than a busy database runs again this many times, on
+// a connection opened again, before the failure is shown: one bad read of a healthy disk or
+// network must not send anyone to restore a backup.
+constexpr int kRepeticoesLeitura = 2;
+constexpr int kPausaLeituraMs = 100;
 
 } // namespace
 
@@ -170,6 +224,33 @@ bool BancoDados::conexaoPerdida() const
     return !m_nomeConexao.isEmpty() && !QSqlDatabase::database(m_nomeConexao, false).isOpen();
 }
 
+bool BancoDados::perdeuConexao(const ErroBanco &e)
+{
+    if (conexaoPerdida())
+        return true;
+    if (m_descricaoServidor.isEmpty() || !m_dialeto)
+        return false;
+    // The driver does not always close a connection that broke: after a server that stopped
+    // at once, it reports "server closed the connection unexpectedly", a failure of the
+    // client's own with no code from the server, and still shows the connection open. Such a
+    // failure, or a code that says the session is gone, is checked with a statement of
+    // its own, and a connection that fails it is closed here.
+    if (!e.codigoNativo().isEmpty() &&
+        m_dialeto->tipoDeFalha(e.codigoNativo()) != Dialeto::TipoFalha::Conexao)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
+    {
+        // A server that answers, even with a failure of its own (a transaction that has
+        // failed refuses every statement), is still there.
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1")) || !q.lastError().nativeErrorCode().isEmpty())
+            return false;
+    }
+    m_preparadas.clear();
+    db.close();
+    return true;
+}
+
 void BancoDados::reconecta()
 {
     // The named connection keeps its settings: closing and opening it again reaches the same
@@ -184,17 +265,19 @@ void BancoDados::reconecta()
     if (!db.open()) {
         const ErroBanco erro = erroDeBanco(db.lastError());
         db.close();
-        throw ErroBanco(
-            QStringLiteral("Sem conexão com o %1: %2").arg(onde, erro.mensagem().simplified()),
-            erro.codigoNativo());
+        throw ErroBanco::explicado(QStringLiteral("Sem conexão com o %1: nada foi gravado. Tente "
+                                                  "novamente em instantes (%2)")
+                                       .arg(onde, erro.mensagem().simplified()),
+                                   erro.codigoNativo());
     }
     try {
         m_dialeto->preparaConexao(db);
     } catch (const ErroBanco &e) {
         db.close();
-        throw ErroBanco(
-            QStringLiteral("Sem conexão com o %1: %2").arg(onde, e.mensagem().simplified()),
-            e.codigoNativo());
+        throw ErroBanco::explicado(QStringLiteral("Sem conexão com o %1: nada foi gravado. Tente "
+                                                  "novamente em instantes (%2)")
+                                       .arg(onde, e.mensagem().simplified()),
+                                   e.codigoNativo());
     }
     qCInfo(lcBanco) << "connection to" << onde << "opened again";
 }
@@ -251,8 +334,15 @@ void BancoDados::iniciaEscrita()
 void BancoDados::confirma()
 {
     QSqlQuery q(conexao());
-    if (!q.exec(QStringLiteral("COMMIT")))
-        throw erroDeBanco(q.lastError());
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        ErroBanco erro = erroDeBanco(q.lastError());
+        // SQLite's driver gives the primary code; where the commit failed is in the extended.
+        if (m_descricaoServidor.isEmpty())
+            if (const QString estendido = DialetoSqlite::codigoEstendido(conexao());
+                !estendido.isEmpty() && estendido != QLatin1String("0"))
+                erro = ErroBanco(erro.mensagem(), estendido);
+        throw erro;
+    }
     m_emTransacao = false;
 }
 
@@ -306,7 +396,9 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
             transacao.confirma();
             return;
         } catch (const ErroBanco &e) {
-            if (conexaoPerdida()) {
+            if (e.explicado())
+                throw;
+            if (perdeuConexao(e)) {
                 m_emTransacao = false;
                 qCInfo(lcBanco) << "connection lost at write step" << int(etapa) << ":"
                                 << e.mensagem();
@@ -328,24 +420,31 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
                         return;
                     }
                     if (confirmada == false)
-                        throw ErroBanco(
+                        throw ErroBanco::explicado(
                             QStringLiteral("A conexão com o servidor do banco de dados caiu ao "
                                            "confirmar a gravação; nada foi gravado. Tente "
                                            "novamente"),
                             e.codigoNativo());
-                    throw ErroBanco(
+                    throw ErroBanco::explicado(
                         QStringLiteral("A conexão com o servidor do banco de dados caiu ao "
                                        "confirmar a gravação; não se sabe se ela foi gravada. "
                                        "Confira antes de tentar novamente"),
-                        e.codigoNativo());
+                        e.codigoNativo(), true);
                 }
-                throw ErroBanco(QStringLiteral("A conexão com o servidor do banco de dados caiu "
-                                               "durante a gravação; nada foi gravado. Tente "
-                                               "novamente"),
-                                e.codigoNativo());
+                throw ErroBanco::explicado(
+                    QStringLiteral("A conexão com o servidor do banco de dados caiu durante a "
+                                   "gravação; nada foi gravado. Tente novamente"),
+                    e.codigoNativo());
             }
+            if (etapa == Etapa::Confirmacao &&
+                dialeto().confirmacaoPodeTerPassado(e.codigoNativo()))
+                throw ErroBanco::explicado(
+                    QStringLiteral("O banco de dados falhou ao confirmar a gravação; não se sabe "
+                                   "se ela foi gravada. Confira antes de tentar novamente (%1)")
+                        .arg(e.mensagem().simplified()),
+                    e.codigoNativo(), true);
             if (!dialeto().falhaPassageira(e.codigoNativo()))
-                throw;
+                throw explica(e, dialeto().tipoDeFalha(e.codigoNativo()));
             const int pausa = pausaAntesDe(tentativa - 1);
             if (tentativa >= kTentativasEscrita || prazo.remainingTime() <= pausa)
                 throw ocupado(e, true);
@@ -386,20 +485,36 @@ void BancoDados::executaLeitura(const std::function<void()> &leitura)
         leitura();
         return;
     }
-    if (conexaoPerdida())
-        reconecta();
-    try {
-        leitura();
-    } catch (const ErroBanco &e) {
-        if (conexaoPerdida()) {
-            qCInfo(lcBanco) << "connection lost while reading:" << e.mensagem();
+    for (int vez = 0;; ++vez) {
+        if (conexaoPerdida())
             reconecta();
+        try {
             leitura();
             return;
+        } catch (const ErroBanco &e) {
+            if (e.explicado())
+                throw;
+            // A connection that broke is opened again, and the read runs again on it.
+            if (perdeuConexao(e)) {
+                qCInfo(lcBanco) << "connection lost while reading:" << e.mensagem();
+                if (vez < kRepeticoesLeitura)
+                    continue;
+                throw explica(e, Dialeto::TipoFalha::Conexao);
+            }
+            if (m_nomeConexao.isEmpty())
+                throw;
+            if (dialeto().falhaPassageira(e.codigoNativo()))
+                throw ocupado(e, false);
+            // Any other failure may be one bad read (a disk or a network that failed once):
+            // reads change nothing, so it runs again on a connection opened again, which
+            // also drops whatever the failed read left in the connection's page cache.
+            if (vez >= kRepeticoesLeitura)
+                throw explica(e, dialeto().tipoDeFalha(e.codigoNativo()));
+            qCInfo(lcBanco) << "read failed," << e.codigoNativo() << e.mensagem()
+                            << "- reading again";
+            QThread::msleep(kPausaLeituraMs * (vez + 1));
+            reconecta();
         }
-        if (!m_nomeConexao.isEmpty() && dialeto().falhaPassageira(e.codigoNativo()))
-            throw ocupado(e, false);
-        throw;
     }
 }
 

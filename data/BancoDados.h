@@ -2,6 +2,7 @@
 
 #include "data/ConexaoServidor.h"
 #include "data/Dialeto.h"
+#include "data/ErroBanco.h"
 #include "data/Sessao.h"
 
 #include <QHash>
@@ -96,6 +97,9 @@ public:
 
 private:
     void reconecta();
+    // Whether the failure `e` came from a connection that broke; such a connection is closed,
+    // so that conexaoPerdida() tells it from now on.
+    bool perdeuConexao(const ErroBanco &e);
     // After the connection broke during a commit: whether the server committed the write
     // transaction, asked on a new connection; nothing when that cannot be found out.
     std::optional<bool> desfechoDaConfirmacao();

@@ -64,6 +64,24 @@ public:
     // database for a moment (busy, lock wait timed out, deadlock, serialization failure):
     // the write transaction it broke can be run again after a short pause.
     virtual bool falhaPassageira(const QString &codigoNativo) const = 0;
+    // What kind of failure a native code reports, so that a person is told what happened
+    // and what to do in words of the program, not the engine's.
+    enum class TipoFalha
+    {
+        DiscoCheio,  // the disk of the database is full
+        Disco,       // the disk failed to read or write
+        Dados,       // the database found data it cannot read (a damaged page, or a bad read)
+        SemGravacao, // the database is read-only, or the user may not write
+        Inacessivel, // the database file cannot be opened (the folder went away)
+        Conexao,     // the connection to the server broke, or the server is stopping
+        Recusa,      // a rule of the tables refused the write (a unique key, a value too long)
+        Outra
+    };
+    virtual TipoFalha tipoDeFalha(const QString &codigoNativo) const = 0;
+    // After a commit failed with this native code: whether the commit may have gone through
+    // all the same (the database cannot be asked afterwards).
+    virtual bool confirmacaoPodeTerPassado(const QString &) const { return false; }
+
     // From now on, on this thread, a statement that waits for another station's lock gives
     // up at `prazo` at the latest, however long its own wait could still be; a prazo that
     // never expires lifts the limit. Where the wait is the server's, nothing changes.

@@ -3,10 +3,15 @@
 #include "data/ErroBanco.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTime>
 
+#include <atomic>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcPostgres, "ponto.banco.servidor", QtWarningMsg)
 
 QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
 {
@@ -26,12 +31,30 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList
 void DialetoPostgres::preparaConexao(const QSqlDatabase &db) const
 {
     QSqlQuery q(db);
+    // A commit answers only once the server has its record on disk: a server, database or
+    // user set to synchronous_commit=off would otherwise lose the last punches it reported
+    // as recorded when it stops at once or loses power.
     for (const QString &sql :
          {QStringLiteral("SET lock_timeout = %1").arg(kEsperaTravaMs),
-          QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(kTransacaoParadaMs)}) {
+          QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(kTransacaoParadaMs),
+          QStringLiteral("SET synchronous_commit = on")}) {
         if (!q.exec(sql))
             throw erroDeBanco(q.lastError());
     }
+    // A server that does not sync its disk at all loses committed punches at a power cut,
+    // and a session cannot change that. It is the server's administrator's to set; the
+    // station goes on working and says so in its log.
+    static std::atomic<bool> avisado = false;
+    if (!avisado &&
+        q.exec(QStringLiteral("SELECT current_setting('fsync'), "
+                              "current_setting('full_page_writes')")) &&
+        q.next() &&
+        (q.value(0).toString() != QLatin1String("on") ||
+         q.value(1).toString() != QLatin1String("on")) &&
+        !avisado.exchange(true))
+        qCWarning(lcPostgres) << "the database server runs with fsync =" << q.value(0).toString()
+                              << "and full_page_writes =" << q.value(1).toString()
+                              << "- punches it confirms can be lost at a power cut";
 }
 
 QString DialetoPostgres::tipoDeclarado(const DefCampo &campo) const
@@ -211,4 +234,26 @@ bool DialetoPostgres::falhaPassageira(const QString &codigoNativo) const
     // would only meet it again and at last blame another station; it is reported as it is.
     return codigoNativo == QLatin1String("40001") || codigoNativo == QLatin1String("40P01") ||
            codigoNativo == QLatin1String("55P03");
+}
+
+Dialeto::TipoFalha DialetoPostgres::tipoDeFalha(const QString &codigoNativo) const
+{
+    const QString classe = codigoNativo.left(2);
+    if (codigoNativo == QLatin1String("53100"))
+        return TipoFalha::DiscoCheio;
+    if (codigoNativo == QLatin1String("58030"))
+        return TipoFalha::Disco;
+    if (codigoNativo == QLatin1String("XX001") || codigoNativo == QLatin1String("XX002"))
+        return TipoFalha::Dados;
+    if (codigoNativo == QLatin1String("25006") || codigoNativo == QLatin1String("42501"))
+        return TipoFalha::SemGravacao;
+    // connection_exception, admin_shutdown, crash_shutdown, cannot_connect_now
+    if (classe == QLatin1String("08") || codigoNativo == QLatin1String("57P01") ||
+        codigoNativo == QLatin1String("57P02") || codigoNativo == QLatin1String("57P03"))
+        return TipoFalha::Conexao;
+    // integrity_constraint_violation, string_data_right_truncation, numeric_value_out_of_range
+    if (classe == QLatin1String("23") || codigoNativo == QLatin1String("22001") ||
+        codigoNativo == QLatin1String("22003"))
+        return TipoFalha::Recusa;
+    return TipoFalha::Outra;
 }

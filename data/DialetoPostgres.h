@@ -35,4 +35,5 @@ public:
     QVariant chaveInserida(const QSqlDatabase &db, const QString &tabela,
                            const QString &campoChave) const override;
     bool falhaPassageira(const QString &codigoNativo) const override;
+    TipoFalha tipoDeFalha(const QString &codigoNativo) const override;
 };

@@ -25,6 +25,15 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql)
     return q;
 }
 
+// SQLite's own connection under the driver's.
+sqlite3 *handleDe(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
 std::atomic<int> g_esperaOcupadoMs = DialetoSqlite::kEsperaOcupadoMs;
 // The end of the whole write this thread is running, if any (see limitaEsperas).
 thread_local QDeadlineTimer t_prazo(QDeadlineTimer::Forever);
@@ -63,16 +72,15 @@ void DialetoSqlite::limitaEsperas(const QDeadlineTimer &prazo) const
 
 void DialetoSqlite::preparaConexao(const QSqlDatabase &db) const
 {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *conexao = *static_cast<sqlite3 *const *>(handle.constData()))
-            sqlite3_busy_handler(conexao, esperaOcupado, nullptr);
-    }
-    // Rollback journal and full sync: safe on a folder shared by several computers and
-    // against a power cut in the middle of a punch. The first statement also proves that
-    // the file is a database at all.
+    if (sqlite3 *conexao = handleDe(db))
+        sqlite3_busy_handler(conexao, esperaOcupado, nullptr);
+    // Rollback journal: safe on a folder shared by several computers. A commit ends by
+    // deleting the journal; until that deletion is on the disk a power cut brings the journal
+    // back and the next opening rolls the committed punch back. EXTRA syncs the folder after
+    // the deletion (FULL does not), so a punch shown as recorded stays recorded. The first
+    // statement also proves that the file is a database at all.
     executa(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-    executa(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    executa(db, QStringLiteral("PRAGMA synchronous=EXTRA"));
 }
 
 QString DialetoSqlite::tipoDeclarado(const DefCampo &campo) const
@@ -208,6 +216,50 @@ bool DialetoSqlite::falhaPassageira(const QString &codigoNativo) const
     bool ok = false;
     const int codigo = codigoNativo.toInt(&ok) & 0xff;
     return ok && (codigo == 5 || codigo == 6);
+}
+
+Dialeto::TipoFalha DialetoSqlite::tipoDeFalha(const QString &codigoNativo) const
+{
+    bool ok = false;
+    switch (codigoNativo.toInt(&ok) & 0xff) {
+    case SQLITE_FULL:
+        return TipoFalha::DiscoCheio;
+    case SQLITE_IOERR:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+        return TipoFalha::Disco;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return TipoFalha::Dados;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return TipoFalha::SemGravacao;
+    case SQLITE_CANTOPEN:
+        return TipoFalha::Inacessivel;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return TipoFalha::Recusa;
+    default:
+        return TipoFalha::Outra;
+    }
+}
+
+bool DialetoSqlite::confirmacaoPodeTerPassado(const QString &codigoNativo) const
+{
+    // The commit's last steps come after the journal is gone, that is after the transaction
+    // is in the file: syncing the folder and letting the lock go. A failure there leaves the
+    // punch written (though, for the first, maybe not yet safe from a power cut). A failure
+    // before them leaves the journal, and the transaction is rolled back from it.
+    const int codigo = codigoNativo.toInt();
+    return codigo == SQLITE_IOERR_DIR_FSYNC || codigo == SQLITE_IOERR_UNLOCK;
+}
+
+QString DialetoSqlite::codigoEstendido(const QSqlDatabase &db)
+{
+    sqlite3 *conexao = handleDe(db);
+    return conexao ? QString::number(sqlite3_extended_errcode(conexao)) : QString();
 }
 
 QVariant DialetoSqlite::chaveInserida(const QSqlDatabase &db, const QString &,

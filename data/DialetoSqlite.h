@@ -25,6 +25,11 @@ public:
     QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const override;
     QVariant doBanco(const QVariant &valor, TipoCampo tipo) const override;
     bool falhaPassageira(const QString &codigoNativo) const override;
+    TipoFalha tipoDeFalha(const QString &codigoNativo) const override;
+    bool confirmacaoPodeTerPassado(const QString &codigoNativo) const override;
+    // The extended result code of the connection's last failure, as the native code of a
+    // failure (the driver reports the primary code only).
+    static QString codigoEstendido(const QSqlDatabase &db);
     void limitaEsperas(const QDeadlineTimer &prazo) const override;
     // SQLite keeps its key sequence up to date with every row inserted.
     void acertaAutoNumeracao(const QSqlDatabase &, const QString &, const QString &) const override

@@ -35,5 +35,9 @@ bool GuardaRelogio::aceita(const QDateTime &agora) const
 
 void GuardaRelogio::grava(ArquivoConfiguracao &arquivo, const QDateTime &agora) const
 {
-    arquivo.gravaTexto(kSecao, kControle, cifra(agora));
+    // Light: the stored text changes once a second, and a tick that finds it stored already
+    // touches nothing; a changed text replaces the file atomically but syncs nothing, since a
+    // moment lost at a power cut only makes the next start's reference a few seconds older.
+    // A disk sync at every tick would wear the flash disk of a small station.
+    arquivo.gravaTexto(kSecao, kControle, cifra(agora), ArquivoConfiguracao::Gravacao::Ligeira);
 }

@@ -22,7 +22,8 @@ public:
     const QDateTime &referencia() const { return m_referencia; }
     // True when `agora` is not behind the reference.
     bool aceita(const QDateTime &agora) const;
-    // Stores `agora` as the last moment seen. Raises Erro when the file cannot be written.
+    // Stores `agora` as the last moment seen, without a disk sync (a power cut may lose the
+    // last few seconds of it). Raises Erro when the file cannot be written.
     void grava(ArquivoConfiguracao &arquivo, const QDateTime &agora) const;
 
     // The enciphered text stored for a moment.

@@ -7,10 +7,14 @@
 #include "data/Tabela.h"
 #include "tests/BancoTeste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +40,21 @@ QString resumo(const ConexaoServidor &c)
     return QStringList{c.servidor, QString::number(c.porta), c.banco, c.usuario,
                        c.senha,    c.opcoesLibpq()}
         .join(u'|');
+}
+
+// The sockets this process holds open, by descriptor.
+QSet<int> soquetes()
+{
+    QSet<int> fds;
+    const QDir dir(QStringLiteral("/proc/self/fd"));
+    for (const QString &nome : dir.entryList(QDir::Files | QDir::System)) {
+        char alvo[64] = {};
+        const QByteArray caminho = QFile::encodeName(dir.filePath(nome));
+        const ssize_t n = ::readlink(caminho.constData(), alvo, sizeof alvo - 1);
+        if (n > 0 && qstrncmp(alvo, "socket:", 7) == 0)
+            fds.insert(nome.toInt());
+    }
+    return fds;
 }
 
 } // namespace
@@ -286,6 +305,76 @@ private Q_SLOTS:
 
         permiteConexoes(true);
         QCOMPARE(falhaDe(escreve), QString());
+        QCOMPARE(execucoes, 1);
+        QSqlQuery q(b.conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A connection that broke while the station waited (between the code and the password)
+    // is found by the punch's first statement: the punch runs again, once, on a new
+    // connection, and is recorded; a read that meets it likewise. The broken session is
+    // found whether the server ended it or went away without a word.
+    void conexaoCaiEntreCodigoESenha_data()
+    {
+        QTest::addColumn<bool>("escrita");
+        QTest::addColumn<bool>("semAviso");
+        QTest::newRow("gravação, sessão encerrada") << true << false;
+        QTest::newRow("leitura, sessão encerrada") << false << false;
+        QTest::newRow("gravação, conexão cortada") << true << true;
+        QTest::newRow("leitura, conexão cortada") << false << true;
+    }
+    void conexaoCaiEntreCodigoESenha()
+    {
+        QFETCH(bool, escrita);
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        BancoTeste teste(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        teste.criaPasta(dir.path(), [](BancoDados &b) {
+            QSqlQuery q(b.conexao());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Funcionar (Codigo, Nome) VALUES "
+                                          "('000001', 'ANA')")));
+        });
+        QFETCH(bool, semAviso);
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados b(sessao);
+        const QSet<int> antes = soquetes();
+        b.abrePasta(dir.path());
+        const QSet<int> daEstacao = soquetes() - antes;
+        QCOMPARE(daEstacao.size(), 1);
+        Tabela funcionar(b, QStringLiteral("Funcionar"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        QVERIFY(funcionar.localizaChave(QStringLiteral("000001")));
+
+        if (semAviso) {
+            // The network dropped, or the server restarted at once: the station's socket
+            // is gone, and the driver still shows the connection as open.
+            QCOMPARE(::shutdown(*daEstacao.cbegin(), SHUT_RDWR), 0);
+        } else {
+            teste.administra(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
+                                            "pg_stat_activity WHERE datname = '%1'")
+                                 .arg(teste.conexao().banco),
+                             false);
+        }
+        if (!escrita) {
+            QCOMPARE(falhaDe([&] { QVERIFY(funcionar.localizaChave(QStringLiteral("000001"))); }),
+                     QString());
+            return;
+        }
+        int execucoes = 0;
+        QCOMPARE(falhaDe([&] {
+                     b.executaEscrita([&] {
+                         ++execucoes;
+                         QSqlQuery q(b.conexao());
+                         if (!q.exec(QStringLiteral(
+                                 "INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
+                             throw erroDeBanco(q.lastError());
+                     });
+                 }),
+                 QString());
         QCOMPARE(execucoes, 1);
         QSqlQuery q(b.conexao());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -40,6 +44,141 @@ void executa(BancoDados &banco, const QString &sql, const QVariantList &valores 
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
 }
 
+// A VFS over SQLite's default one, made the default for the whole test, that records what the
+// engine asks of the disk and fails on request, as a full or failing disk would.
+namespace vfs {
+
+sqlite3_vfs *g_base = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_metodos;
+
+std::atomic<int> apagouDiarioComSync = 0; // journal deletions that asked for a folder sync
+std::atomic<int> apagouDiarioSemSync = 0;
+std::atomic<int> leiturasRuins = 0;   // next reads of a database page that come back garbled
+std::atomic<int> leiturasComErro = 0; // next reads of a database page that fail
+std::atomic<int> falhaEscrita = 0;    // the result code every write gives (0: none)
+std::atomic<int> falhaSyncPasta = 0;  // the result of deleting the journal with a folder sync
+
+struct Arquivo
+{
+    sqlite3_file base;
+    bool banco;
+    sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+};
+
+Arquivo *arq(sqlite3_file *f)
+{
+    return reinterpret_cast<Arquivo *>(f);
+}
+
+int fecha(sqlite3_file *f)
+{
+    return arq(f)->real()->pMethods->xClose(arq(f)->real());
+}
+int le(sqlite3_file *f, void *p, int n, sqlite3_int64 o)
+{
+    const int rc = arq(f)->real()->pMethods->xRead(arq(f)->real(), p, n, o);
+    if (arq(f)->banco && o > 0 && n >= 512 && rc == SQLITE_OK) {
+        if (leiturasComErro.fetch_sub(1) > 0)
+            return SQLITE_IOERR_READ;
+        ++leiturasComErro;
+        if (leiturasRuins.fetch_sub(1) > 0)
+            std::memset(p, 0x5A, size_t(n));
+        else
+            ++leiturasRuins;
+    }
+    return rc;
+}
+int escreve(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
+{
+    if (const int falha = falhaEscrita.load())
+        return falha;
+    return arq(f)->real()->pMethods->xWrite(arq(f)->real(), p, n, o);
+}
+int trunca(sqlite3_file *f, sqlite3_int64 t)
+{
+    return arq(f)->real()->pMethods->xTruncate(arq(f)->real(), t);
+}
+int sincroniza(sqlite3_file *f, int b)
+{
+    return arq(f)->real()->pMethods->xSync(arq(f)->real(), b);
+}
+int tamanho(sqlite3_file *f, sqlite3_int64 *t)
+{
+    return arq(f)->real()->pMethods->xFileSize(arq(f)->real(), t);
+}
+int trava(sqlite3_file *f, int n)
+{
+    return arq(f)->real()->pMethods->xLock(arq(f)->real(), n);
+}
+int destrava(sqlite3_file *f, int n)
+{
+    return arq(f)->real()->pMethods->xUnlock(arq(f)->real(), n);
+}
+int reservada(sqlite3_file *f, int *r)
+{
+    return arq(f)->real()->pMethods->xCheckReservedLock(arq(f)->real(), r);
+}
+int controle(sqlite3_file *f, int op, void *a)
+{
+    return arq(f)->real()->pMethods->xFileControl(arq(f)->real(), op, a);
+}
+int setor(sqlite3_file *f)
+{
+    return arq(f)->real()->pMethods->xSectorSize(arq(f)->real());
+}
+int caracteristicas(sqlite3_file *f)
+{
+    return arq(f)->real()->pMethods->xDeviceCharacteristics(arq(f)->real());
+}
+
+int abre(sqlite3_vfs *, sqlite3_filename nome, sqlite3_file *f, int flags, int *saida)
+{
+    Arquivo *a = arq(f);
+    a->base.pMethods = nullptr;
+    a->banco = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_base->xOpen(g_base, nome, a->real(), flags, saida);
+    if (a->real()->pMethods)
+        a->base.pMethods = &g_metodos;
+    return rc;
+}
+
+int apaga(sqlite3_vfs *, const char *nome, int syncPasta)
+{
+    const bool diario = QByteArray(nome).endsWith("-journal");
+    const int rc = g_base->xDelete(g_base, nome, syncPasta);
+    if (diario)
+        ++(syncPasta ? apagouDiarioComSync : apagouDiarioSemSync);
+    if (diario && syncPasta && rc == SQLITE_OK && falhaSyncPasta.load())
+        return falhaSyncPasta.load();
+    return rc;
+}
+
+void instala()
+{
+    if (g_base)
+        return;
+    g_base = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_base;
+    g_vfs.zName = "ponto-teste";
+    g_vfs.szOsFile = int(sizeof(Arquivo)) + g_base->szOsFile;
+    g_vfs.xOpen = abre;
+    g_vfs.xDelete = apaga;
+    g_metodos =
+        sqlite3_io_methods{1,       fecha,    le,        escreve,  trunca, sincroniza,      tamanho,
+                           trava,   destrava, reservada, controle, setor,  caracteristicas, nullptr,
+                           nullptr, nullptr,  nullptr,   nullptr,  nullptr};
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+void zera()
+{
+    apagouDiarioComSync = apagouDiarioSemSync = 0;
+    leiturasRuins = leiturasComErro = falhaEscrita = falhaSyncPasta = 0;
+}
+
+} // namespace vfs
+
 } // namespace
 
 // The engine over a fresh data folder made by the same code the back-office tool uses, on
@@ -64,9 +203,11 @@ private:
 
 private Q_SLOTS:
     void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase() { vfs::instala(); }
 
     void init()
     {
+        vfs::zera();
         QFETCH_GLOBAL(QString, backend);
         PONTO_EXIGE_BACKEND(backend);
         m_dir = std::make_unique<QTemporaryDir>();
@@ -465,6 +606,140 @@ private Q_SLOTS:
         QCOMPARE(numeros,
                  gravou ? QStringList{QStringLiteral("%1").arg(execucoes, 10, 10, QLatin1Char('0'))}
                         : QStringList());
+    }
+
+    // A commit is on the disk before the write returns. On SQLite the commit's last step
+    // deletes the journal: unless the folder is synced after it, a power cut can bring the
+    // journal back, and the next opening rolls the committed write back. On the server the
+    // commit waits until its record is written out, whatever the server's own setting.
+    void confirmacaoDuravel()
+    {
+        vfs::zera();
+        for (int i = 1; i <= 5; ++i) {
+            QString lsn;
+            m_banco->executaEscrita([&] {
+                executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero) VALUES (?)"),
+                        {QString::number(i)});
+                if (!m_teste->servidor())
+                    return;
+                QSqlQuery q(m_banco->conexao());
+                QVERIFY(q.exec(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS text)")));
+                QVERIFY(q.next());
+                lsn = q.value(0).toString();
+            });
+            if (!m_teste->servidor())
+                continue;
+            QSqlQuery q(m_banco->conexao());
+            QVERIFY(q.prepare(
+                QStringLiteral("SELECT pg_current_wal_flush_lsn() >= CAST(? AS pg_lsn)")));
+            q.addBindValue(lsn);
+            QVERIFY(q.exec() && q.next());
+            QVERIFY2(q.value(0).toBool(), qPrintable(QStringLiteral("escrita %1").arg(i)));
+        }
+        if (!m_teste->servidor()) {
+            QCOMPARE(vfs::apagouDiarioSemSync.load(), 0);
+            QCOMPARE(vfs::apagouDiarioComSync.load(), 5);
+        }
+    }
+
+    // A disk that fails: one bad read of a healthy file is read again before anything is
+    // said; a failure that stays is told in Portuguese, saying that nothing was recorded and
+    // what to do, with the engine's text in parentheses; a commit whose outcome is not known
+    // says so. A failed write leaves nothing behind.
+    void discoQueFalha_data()
+    {
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<bool>("escrita");
+        QTest::addColumn<QString>("mensagem"); // how it starts; empty: no failure
+        QTest::addColumn<QString>("motor");
+        QTest::newRow("disco cheio")
+            << QStringLiteral("cheio") << true
+            << QStringLiteral("O disco do banco de dados está cheio; nada foi gravado. Avise o "
+                              "responsável para liberar espaço e tente novamente")
+            << QStringLiteral("database or disk is full");
+        QTest::newRow("gravação com erro")
+            << QStringLiteral("erro de gravação") << true
+            << QStringLiteral("Falha de leitura ou gravação no disco do banco de dados; nada "
+                              "foi gravado. Tente novamente")
+            << QStringLiteral("disk I/O error");
+        QTest::newRow("uma leitura com erro")
+            << QStringLiteral("uma leitura com erro") << false << QString() << QString();
+        QTest::newRow("uma leitura ruim")
+            << QStringLiteral("uma leitura ruim") << false << QString() << QString();
+        QTest::newRow("leitura sempre com erro")
+            << QStringLiteral("leitura sempre com erro") << false
+            << QStringLiteral("Falha de leitura ou gravação no disco do banco de dados; nada "
+                              "foi gravado. Tente novamente")
+            << QStringLiteral("disk I/O error");
+        QTest::newRow("leitura sempre ruim")
+            << QStringLiteral("leitura sempre ruim") << false
+            << QStringLiteral("O banco de dados leu dados que não reconhece; nada foi gravado. "
+                              "Tente novamente")
+            << QStringLiteral("database disk image is malformed");
+        QTest::newRow("pasta sem sync após a confirmação")
+            << QStringLiteral("sync da pasta") << true
+            << QStringLiteral("O banco de dados falhou ao confirmar a gravação; não se sabe se "
+                              "ela foi gravada")
+            << QStringLiteral("disk I/O error");
+    }
+    void discoQueFalha()
+    {
+        QFETCH(QString, falha);
+        QFETCH(bool, escrita);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, motor);
+        if (m_teste->servidor())
+            QSKIP("the faults are injected under SQLite");
+        abreBanco(); // a fresh connection reads the pages from the disk
+        if (falha == u"cheio")
+            vfs::falhaEscrita = SQLITE_FULL;
+        else if (falha == u"erro de gravação")
+            vfs::falhaEscrita = SQLITE_IOERR_WRITE;
+        else if (falha == u"uma leitura com erro")
+            vfs::leiturasComErro = 1;
+        else if (falha == u"uma leitura ruim")
+            vfs::leiturasRuins = 1;
+        else if (falha == u"leitura sempre com erro")
+            vfs::leiturasComErro = 1000;
+        else if (falha == u"leitura sempre ruim")
+            vfs::leiturasRuins = 1000;
+        else if (falha == u"sync da pasta")
+            vfs::falhaSyncPasta = SQLITE_IOERR_DIR_FSYNC;
+
+        std::optional<ErroBanco> erro;
+        try {
+            if (escrita) {
+                m_banco->executaEscrita([&] {
+                    QSqlQuery q(m_banco->conexao());
+                    if (!q.exec(QStringLiteral("INSERT INTO EPontos (Numero) VALUES ('1')")))
+                        throw erroDeBanco(q.lastError());
+                });
+            } else {
+                Tabela funcionar(*m_banco, QStringLiteral("Funcionar"));
+                funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+                funcionar.abre();
+                QVERIFY(funcionar.localizaChave(QStringLiteral("000042")));
+                QCOMPARE(funcionar.campo(QStringLiteral("Nome")).asString(), QStringLiteral("ANA"));
+            }
+        } catch (const ErroBanco &e) {
+            erro = e;
+        }
+        vfs::zera();
+        QCOMPARE(erro.has_value(), !mensagem.isEmpty());
+        if (!erro)
+            return;
+        QVERIFY2(erro->mensagem().startsWith(mensagem), qPrintable(erro->mensagem()));
+        QVERIFY2(erro->mensagem().endsWith(QStringLiteral(" (%1)").arg(motor)),
+                 qPrintable(erro->mensagem()));
+        QCOMPARE(erro->gravacaoIncerta(), falha == u"sync da pasta");
+        if (!escrita)
+            return;
+        abreBanco();
+        QSqlQuery q(m_banco->conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        // The commit that failed after the journal was gone is in the file all the same.
+        QCOMPARE(q.value(0).toInt(), erro->gravacaoIncerta() ? 1 : 0);
     }
 
     void transacaoDesfeita()

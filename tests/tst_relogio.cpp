@@ -4,13 +4,43 @@
 #include "config/ArquivoConfiguracao.h"
 #include "terminal/GuardaRelogio.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+// Every disk sync the process asks for, counted on the way to the C library's.
 namespace {
+std::atomic<int> g_sincronizacoes = 0;
+}
+
+extern "C" int fsync(int fd)
+{
+    ++g_sincronizacoes;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    ++g_sincronizacoes;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
+
+namespace {
+
+ino_t inode(const QString &caminho)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 QDateTime momento(const char *texto)
 {
@@ -141,6 +171,53 @@ private Q_SLOTS:
         GuardaRelogio proxima;
         proxima.carrega(arquivo, momento("2026-12-15 00:00:00.000"));
         QCOMPARE(proxima.referencia(), momento("2026-12-14 09:30:15.000"));
+    }
+
+    // The guard stores its moment at every tick without syncing the disk: a tick whose
+    // second is stored already touches nothing, and a new second replaces the file in one
+    // rename (a new file, with the old one's mode and the other keys), which reads back.
+    // The folders stay a durable write.
+    void guardaSemSincronizarODisco()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("ponto.dat"));
+        ArquivoConfiguracao arquivo(caminho);
+        g_sincronizacoes = 0;
+        arquivo.gravaTexto(QStringLiteral("TelaConfigBdeVodido-PC1"),
+                           QStringLiteral("DiretorioPadrao"), QStringLiteral("/DADOS"));
+        QVERIFY(g_sincronizacoes > 0);
+        QVERIFY(QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::WriteGroup |
+                                                   QFile::ReadOther));
+        const QFile::Permissions modo = QFile::permissions(caminho);
+
+        GuardaRelogio guarda;
+        guarda.carrega(arquivo, momento("2026-12-14 08:00:00.000"));
+        g_sincronizacoes = 0;
+        int substituicoes = 0;
+        constexpr int kSegundos = 10;
+        for (int tique = 0; tique < kSegundos * 4; ++tique) {
+            const QDateTime agora = momento("2026-12-14 08:00:00.100").addMSecs(250 * tique);
+            const ino_t antes = inode(caminho);
+            guarda.grava(arquivo, agora);
+            if (inode(caminho) != antes)
+                ++substituicoes;
+            QCOMPARE(arquivo.leTexto(GuardaRelogio::kSecao, GuardaRelogio::kControle, {}),
+                     GuardaRelogio::cifra(agora));
+        }
+        // Each new second is a new file; the only syncs left are the lock file's, which Qt
+        // makes when a writer takes it (once per stored second).
+        QCOMPARE(substituicoes, kSegundos);
+        QVERIFY2(g_sincronizacoes <= kSegundos, qPrintable(QString::number(g_sincronizacoes)));
+        QCOMPARE(QFile::permissions(caminho), modo);
+        QCOMPARE(arquivo.leTexto(QStringLiteral("TelaConfigBdeVodido-PC1"),
+                                 QStringLiteral("DiretorioPadrao"), {}),
+                 QStringLiteral("/DADOS"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("ponto.dat")});
+        GuardaRelogio proxima;
+        proxima.carrega(arquivo, momento("2026-12-15 00:00:00.000"));
+        QCOMPARE(proxima.referencia(), momento("2026-12-14 08:00:09.000"));
     }
 
     void valorGuardadoRuim_data()
