@@ -262,22 +262,28 @@ void BancoDados::reconecta()
         m_descricaoServidor.isEmpty()
             ? QStringLiteral("banco de dados")
             : QStringLiteral("servidor do banco de dados (%1)").arg(m_descricaoServidor);
+    // Opening an embedded database reads its file: a disk that fails there is told as the
+    // disk failure it is, not as a missing connection.
+    auto semConexao = [&](const ErroBanco &erro) {
+        const Dialeto::TipoFalha tipo = m_dialeto->tipoDeFalha(erro.codigoNativo());
+        if (m_descricaoServidor.isEmpty() && tipo != Dialeto::TipoFalha::Conexao &&
+            tipo != Dialeto::TipoFalha::Outra)
+            return explica(erro, tipo);
+        return ErroBanco::explicado(QStringLiteral("Sem conexão com o %1: nada foi gravado. Tente "
+                                                   "novamente em instantes (%2)")
+                                        .arg(onde, erro.mensagem().simplified()),
+                                    erro.codigoNativo());
+    };
     if (!db.open()) {
         const ErroBanco erro = erroDeBanco(db.lastError());
         db.close();
-        throw ErroBanco::explicado(QStringLiteral("Sem conexão com o %1: nada foi gravado. Tente "
-                                                  "novamente em instantes (%2)")
-                                       .arg(onde, erro.mensagem().simplified()),
-                                   erro.codigoNativo());
+        throw semConexao(erro);
     }
     try {
         m_dialeto->preparaConexao(db);
     } catch (const ErroBanco &e) {
         db.close();
-        throw ErroBanco::explicado(QStringLiteral("Sem conexão com o %1: nada foi gravado. Tente "
-                                                  "novamente em instantes (%2)")
-                                       .arg(onde, e.mensagem().simplified()),
-                                   e.codigoNativo());
+        throw semConexao(e);
     }
     qCInfo(lcBanco) << "connection to" << onde << "opened again";
 }

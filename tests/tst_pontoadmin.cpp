@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -254,9 +255,16 @@ private Q_SLOTS:
             p.setProcessEnvironment(ambiente);
             p.start(QStringLiteral(PONTO_ADMIN_EXECUTAVEL), args);
             const bool terminou = p.waitForFinished(60000);
+            QString erros = QString::fromUtf8(p.readAllStandardError());
+            // The tests' own server runs without disk syncs for speed, and the program rightly
+            // warns about such a server: that warning is its own message.
+            if (m_teste->servidor())
+                erros.remove(QRegularExpression(
+                    QStringLiteral("^ponto\\.banco\\.servidor: the database server runs with "
+                                   "fsync[^\\n]*\\n"),
+                    QRegularExpression::MultilineOption));
             return Resultado{terminou && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                             QString::fromUtf8(p.readAllStandardOutput()),
-                             QString::fromUtf8(p.readAllStandardError())};
+                             QString::fromUtf8(p.readAllStandardOutput()), erros};
         };
         Resultado r = roda(QStringList{QStringLiteral("criar"), m_pasta} +
                            m_teste->opcaoServidor() + QStringList{QStringLiteral("--demo")});
