@@ -18,10 +18,6 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
 Q_LOGGING_CATEGORY(lcConfiguracao, "ponto.configuracao", QtWarningMsg)
@@ -291,22 +287,10 @@ QString ArquivoConfiguracao::motivoInvalido(const QString &secao, const QString 
 }
 
 void ArquivoConfiguracao::gravaTexto(const QString &secao, const QString &chave,
-                                     const QString &valor, Gravacao gravacao)
+                                     const QString &valor)
 {
     if (const QString motivo = motivoInvalido(secao, chave, valor); !motivo.isEmpty())
         falhaGravacao(motivo);
-
-    // A value written again and again (the clock guard's moment, four times a second while
-    // it changes once a second) mostly finds itself stored already: a read without the lock
-    // settles that, and neither the lock file nor a new file is made for it.
-    if (gravacao == Gravacao::Ligeira) {
-        QFile atual(m_caminho);
-        if (atual.open(QIODevice::ReadOnly)) {
-            const QByteArray conteudo = atual.readAll();
-            if (gravaTextoEm(conteudo, secao, chave, valor) == conteudo)
-                return;
-        }
-    }
 
     QLockFile lock(caminhoDaTrava());
     lock.setStaleLockTime(kTravaVelha);
@@ -332,48 +316,10 @@ void ArquivoConfiguracao::gravaTexto(const QString &secao, const QString &chave,
         return;
 
     // The new contents go to a temporary file that replaces the old one in one rename, so a
-    // program killed in the middle leaves either the old or the new file, never a torn one.
-    // A durable write also syncs the new file before the rename (QSaveFile does), so that a
-    // power cut leaves one of the two as well.
-    if (gravacao == Gravacao::Duravel || antes.isEmpty()) {
-        QSaveFile novo(m_caminho);
-        if (!novo.open(QIODevice::WriteOnly) || novo.write(depois) != depois.size() ||
-            !novo.commit())
-            falhaGravacao(novo.errorString());
-        return;
-    }
-    substituiSemSincronizar(depois);
-}
-
-void ArquivoConfiguracao::substituiSemSincronizar(const QByteArray &conteudo) const
-{
-    // The same replace as QSaveFile's, without its sync: the temporary file beside the old
-    // one, with the old one's mode, renamed over it.
-    const QString temporario = QStringLiteral("%1.%2").arg(
-        m_caminho, QString::number(QRandomGenerator::global()->generate64(), 36));
-    QFile novo(temporario);
-    if (!novo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // crash leaves either the old or the new file, never a torn one.
+    QSaveFile novo(m_caminho);
+    if (!novo.open(QIODevice::WriteOnly) || novo.write(depois) != depois.size() || !novo.commit())
         falhaGravacao(novo.errorString());
-    auto descarta = [&] {
-        const QString motivo = novo.errorString();
-        novo.close();
-        QFile::remove(temporario);
-        falhaGravacao(motivo);
-    };
-    if (novo.write(conteudo) != conteudo.size() || !novo.flush())
-        descarta();
-    novo.close();
-    if (novo.error() != QFileDevice::NoError)
-        descarta();
-    const QFile::Permissions modo = QFile::permissions(m_caminho);
-    if (modo)
-        QFile::setPermissions(temporario, modo);
-    if (::rename(QFile::encodeName(temporario).constData(),
-                 QFile::encodeName(m_caminho).constData()) != 0) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporario);
-        falhaGravacao(motivo);
-    }
 }
 
 QByteArray ArquivoConfiguracao::gravaTextoEm(const QByteArray &antes, const QString &secao,

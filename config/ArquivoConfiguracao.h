@@ -53,19 +53,7 @@ public:
     // <full path>" when the file cannot be written: a read-only file (left unchanged), a folder
     // that refuses the new file, a lock that another writer holds for too long, or a name or value
     // that the format cannot hold (a line break, a "=" in the key, a "]" in the section).
-    //
-    // A durable write (the default) has the new file on the disk before it takes the old one's
-    // place, so that a power cut leaves the old or the new file. A light write leaves the
-    // moment the data reaches the disk to the system: it costs no disk sync, and a power cut
-    // soon after it may lose it (the file then reads as an earlier version). It also returns
-    // at once, without the lock, when the file already holds the value.
-    enum class Gravacao
-    {
-        Duravel,
-        Ligeira
-    };
-    void gravaTexto(const QString &secao, const QString &chave, const QString &valor,
-                    Gravacao gravacao = Gravacao::Duravel);
+    void gravaTexto(const QString &secao, const QString &chave, const QString &valor);
 
     // How long gravaTexto waits for the lock, in milliseconds.
     void defineEsperaTrava(int milissegundos) { m_esperaTrava = milissegundos; }
@@ -86,7 +74,6 @@ public:
 
 private:
     [[noreturn]] void falhaGravacao(const QString &motivo) const;
-    void substituiSemSincronizar(const QByteArray &conteudo) const;
 
     QString m_caminho;
     int m_esperaTrava = kEsperaTravaPadrao;

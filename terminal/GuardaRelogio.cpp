@@ -6,6 +6,8 @@
 
 #include <QTimeZone>
 
+#include <cstdlib>
+
 namespace {
 
 // The wall-clock reading of a moment, free of time-zone rules, so that a clock put back an
@@ -33,11 +35,16 @@ bool GuardaRelogio::aceita(const QDateTime &agora) const
     return leitura(agora) >= leitura(m_referencia);
 }
 
-void GuardaRelogio::grava(ArquivoConfiguracao &arquivo, const QDateTime &agora) const
+void GuardaRelogio::grava(ArquivoConfiguracao &arquivo, const QDateTime &agora)
 {
-    // Light: the stored text changes once a second, and a tick that finds it stored already
-    // touches nothing; a changed text replaces the file atomically but syncs nothing, since a
-    // moment lost at a power cut only makes the next start's reference a few seconds older.
-    // A disk sync at every tick would wear the flash disk of a small station.
-    arquivo.gravaTexto(kSecao, kControle, cifra(agora), ArquivoConfiguracao::Gravacao::Ligeira);
+    // The reference is loaded once at start-up and the running program compares with it, so
+    // the stored moment only serves the next start. Stored once a minute, it costs a couple
+    // of disk syncs a minute instead of several a second (which wear the flash disk of a small
+    // station), and a power cut can only make the next start's reference up to a minute
+    // older. A clock moved back while running is followed as well, a minute at a time.
+    const QDateTime lida = leitura(agora.addMSecs(-agora.time().msec()));
+    if (m_gravado.isValid() && std::abs(m_gravado.secsTo(lida)) < kIntervaloGravacaoS)
+        return;
+    arquivo.gravaTexto(kSecao, kControle, cifra(agora));
+    m_gravado = lida;
 }

@@ -22,13 +22,19 @@ public:
     const QDateTime &referencia() const { return m_referencia; }
     // True when `agora` is not behind the reference.
     bool aceita(const QDateTime &agora) const;
-    // Stores `agora` as the last moment seen, without a disk sync (a power cut may lose the
-    // last few seconds of it). Raises Erro when the file cannot be written.
-    void grava(ArquivoConfiguracao &arquivo, const QDateTime &agora) const;
+    // Stores `agora` as the last moment seen when the moment stored by this run is a minute
+    // or more away from it (or none is stored yet); otherwise it touches nothing. Each write
+    // is the settings file's durable one. Raises Erro when the file cannot be written; the
+    // next call then tries again.
+    void grava(ArquivoConfiguracao &arquivo, const QDateTime &agora);
+    // How far apart the stored moments are: the most a power cut (or a program killed) can
+    // take from the next start's reference.
+    static constexpr int kIntervaloGravacaoS = 60;
 
     // The enciphered text stored for a moment.
     static QString cifra(const QDateTime &momento);
 
 private:
     QDateTime m_referencia;
+    QDateTime m_gravado; // the wall-clock reading last stored by this run
 };

@@ -155,13 +155,15 @@ private Q_SLOTS:
         // The first tick passes and creates the key.
         tique("2026-12-14 08:00:00.850");
         QCOMPARE(guardado(), QStringLiteral("14/12/2026 08:00:00"));
+        // The clock line follows every tick; the moment is stored again a minute later.
         tique("2026-12-14 08:00:01.100");
         QCOMPARE(j->JvgLabel1->text(), QStringLiteral("SEG  -  14 DEZ 2026  -  08:00:01"));
-        QCOMPARE(guardado(), QStringLiteral("14/12/2026 08:00:01"));
+        tique("2026-12-14 08:00:59.900");
+        QCOMPARE(guardado(), QStringLiteral("14/12/2026 08:00:00"));
         QCOMPARE(f->fimPedido, 0);
         // The real timer drives the same tick.
-        f->agora = momento("2026-12-14 08:00:05.000");
-        QTRY_COMPARE(guardado(), QStringLiteral("14/12/2026 08:00:05"));
+        f->agora = momento("2026-12-14 08:01:00.000");
+        QTRY_COMPARE(guardado(), QStringLiteral("14/12/2026 08:01:00"));
     }
 
     void referenciaGuardadaPorOutraInstalacao_data()

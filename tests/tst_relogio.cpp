@@ -173,19 +173,17 @@ private Q_SLOTS:
         QCOMPARE(proxima.referencia(), momento("2026-12-14 09:30:15.000"));
     }
 
-    // The guard stores its moment at every tick without syncing the disk: a tick whose
-    // second is stored already touches nothing, and a new second replaces the file in one
-    // rename (a new file, with the old one's mode and the other keys), which reads back.
-    // The folders stay a durable write.
-    void guardaSemSincronizarODisco()
+    // The guard stores its moment once a minute, not at every tick: ten minutes of ticks (four
+    // a second) make ten writes, each the settings file's atomic, durable replace (a new file,
+    // with the old one's mode and the other keys), and the last one reads back as the next
+    // start's reference. A disk sync at every tick would wear a small station's flash disk.
+    void guardaUmaVezPorMinuto()
     {
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("ponto.dat"));
         ArquivoConfiguracao arquivo(caminho);
-        g_sincronizacoes = 0;
         arquivo.gravaTexto(QStringLiteral("TelaConfigBdeVodido-PC1"),
                            QStringLiteral("DiretorioPadrao"), QStringLiteral("/DADOS"));
-        QVERIFY(g_sincronizacoes > 0);
         QVERIFY(QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ReadGroup | QFile::WriteGroup |
                                                    QFile::ReadOther));
@@ -195,20 +193,17 @@ private Q_SLOTS:
         guarda.carrega(arquivo, momento("2026-12-14 08:00:00.000"));
         g_sincronizacoes = 0;
         int substituicoes = 0;
-        constexpr int kSegundos = 10;
-        for (int tique = 0; tique < kSegundos * 4; ++tique) {
+        constexpr int kMinutos = 10;
+        for (int tique = 0; tique < kMinutos * 60 * 4; ++tique) {
             const QDateTime agora = momento("2026-12-14 08:00:00.100").addMSecs(250 * tique);
             const ino_t antes = inode(caminho);
             guarda.grava(arquivo, agora);
             if (inode(caminho) != antes)
                 ++substituicoes;
-            QCOMPARE(arquivo.leTexto(GuardaRelogio::kSecao, GuardaRelogio::kControle, {}),
-                     GuardaRelogio::cifra(agora));
         }
-        // Each new second is a new file; the only syncs left are the lock file's, which Qt
-        // makes when a writer takes it (once per stored second).
-        QCOMPARE(substituicoes, kSegundos);
-        QVERIFY2(g_sincronizacoes <= kSegundos, qPrintable(QString::number(g_sincronizacoes)));
+        QCOMPARE(substituicoes, kMinutos);
+        // A few syncs per write (the lock file, the new file), not a few per tick.
+        QVERIFY2(g_sincronizacoes <= 3 * kMinutos, qPrintable(QString::number(g_sincronizacoes)));
         QCOMPARE(QFile::permissions(caminho), modo);
         QCOMPARE(arquivo.leTexto(QStringLiteral("TelaConfigBdeVodido-PC1"),
                                  QStringLiteral("DiretorioPadrao"), {}),
@@ -217,7 +212,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("ponto.dat")});
         GuardaRelogio proxima;
         proxima.carrega(arquivo, momento("2026-12-15 00:00:00.000"));
-        QCOMPARE(proxima.referencia(), momento("2026-12-14 08:00:09.000"));
+        QCOMPARE(proxima.referencia(), momento("2026-12-14 08:09:00.000"));
     }
 
     void valorGuardadoRuim_data()

@@ -678,7 +678,8 @@ private Q_SLOTS:
         const QByteArray antes = conteudo();
 
         quebra();
-        for (const char *quando : {"08:00:01", "08:00:02", "08:00:03"})
+        // The moment is stored once a minute: the next store after 08:00:00 is due at 08:01.
+        for (const char *quando : {"08:01:00", "08:02:00", "08:03:00"})
             tique(QStringLiteral("2026-12-14 ") + QLatin1String(quando));
         QCOMPARE(f->mensagens, QStringList{falha});
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:01:00"));
@@ -697,11 +698,11 @@ private Q_SLOTS:
         tique(QStringLiteral("2026-12-14 10:00:01"));
         QCOMPARE(guardado(), QStringLiteral("14/12/2026 10:00:01"));
         quebra();
-        tique(QStringLiteral("2026-12-14 10:00:02"));
+        tique(QStringLiteral("2026-12-14 10:01:02"));
         QCOMPARE(f->mensagens, QStringList({falha, falha}));
         conserta();
-        tique(QStringLiteral("2026-12-14 10:00:03"));
-        QCOMPARE(guardado(), QStringLiteral("14/12/2026 10:00:03"));
+        tique(QStringLiteral("2026-12-14 10:01:03"));
+        QCOMPARE(guardado(), QStringLiteral("14/12/2026 10:01:03"));
     }
 
     // The database server goes away and comes back while the terminal runs. A session that
