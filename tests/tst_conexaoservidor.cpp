@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,6 +59,115 @@ QSet<int> soquetes()
     }
     return fds;
 }
+
+// The folder of the newest PostgreSQL server programs installed, empty when there are none.
+QString programasPostgres()
+{
+    const QDir raiz(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versoes = raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versoes.begin(), versoes.end(),
+              [](const QString &a, const QString &b) { return a.toDouble() < b.toDouble(); });
+    for (auto v = versoes.crbegin(); v != versoes.crend(); ++v)
+        if (QFile::exists(raiz.filePath(*v + QStringLiteral("/bin/initdb"))))
+            return raiz.filePath(*v + QStringLiteral("/bin"));
+    const QString noCaminho = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+    return noCaminho.isEmpty() ? QString() : QFileInfo(noCaminho).absolutePath();
+}
+
+// A PostgreSQL server of one test's own, in a temporary folder and on a Unix socket there,
+// for what must not be done to the server the other tests share: stopping it at once. As
+// root it runs as the user "postgres", since the server refuses to run as root.
+class ServidorProprio
+{
+public:
+    static constexpr int kPorta = 5498;
+
+    explicit ServidorProprio(QString programas) : m_programas(std::move(programas))
+    {
+        if (::geteuid() == 0)
+            if (const passwd *pw = ::getpwnam("postgres"))
+                (void)::chown(QFile::encodeName(m_pasta.path()).constData(), pw->pw_uid,
+                              pw->pw_gid);
+    }
+    ~ServidorProprio()
+    {
+        if (QFile::exists(dados() + QStringLiteral("/postmaster.pid")))
+            pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+    ServidorProprio(const ServidorProprio &) = delete;
+    ServidorProprio &operator=(const ServidorProprio &) = delete;
+
+    // Empty when the server is up, otherwise what went wrong.
+    QString inicia()
+    {
+        QString falha = executa(
+            QStringLiteral("initdb"),
+            {QStringLiteral("-D"), dados(), QStringLiteral("-U"), QStringLiteral("postgres"),
+             QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+             QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
+        if (falha.isEmpty())
+            falha = pgCtl({QStringLiteral("-o"),
+                           QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off "
+                                          "-c full_page_writes=off")
+                               .arg(m_pasta.path())
+                               .arg(kPorta),
+                           QStringLiteral("start")});
+        return falha;
+    }
+    // The server stopped at once, without a word to its clients, and started again.
+    QString reiniciaDeImediato()
+    {
+        return pgCtl(
+            {QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("restart")});
+    }
+    ConexaoServidor conexao() const
+    {
+        return ConexaoServidor::deTexto(
+            QStringLiteral("host=%1 port=%2 dbname=postgres user=postgres")
+                .arg(m_pasta.path())
+                .arg(kPorta));
+    }
+
+private:
+    QString dados() const { return m_pasta.filePath(QStringLiteral("dados")); }
+    QString pgCtl(QStringList argumentos)
+    {
+        argumentos =
+            QStringList{QStringLiteral("-D"), dados(),
+                        QStringLiteral("-l"), m_pasta.filePath(QStringLiteral("servidor.log")),
+                        QStringLiteral("-w"), QStringLiteral("-t"),
+                        QStringLiteral("60")} +
+            argumentos;
+        return executa(QStringLiteral("pg_ctl"), argumentos);
+    }
+    QString executa(const QString &programa, const QStringList &argumentos)
+    {
+        QProcess p;
+        // Inside its own folder: the user "postgres" may not enter the test's.
+        p.setWorkingDirectory(m_pasta.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const QString caminho = m_programas + u'/' + programa;
+        if (::geteuid() == 0)
+            p.start(QStringLiteral("runuser"),
+                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                QStringLiteral("--"), caminho} +
+                        argumentos);
+        else
+            p.start(caminho, argumentos);
+        if (!p.waitForFinished(90000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
+            QFile log(m_pasta.filePath(QStringLiteral("servidor.log")));
+            return QStringLiteral("%1 failed: %2%3")
+                .arg(programa, QString::fromLocal8Bit(p.readAll()),
+                     log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll())
+                                                   : QString());
+        }
+        return {};
+    }
+
+    QString m_programas;
+    QTemporaryDir m_pasta{QStringLiteral("/tmp/ponto-pg-proprio-XXXXXX")};
+};
 
 } // namespace
 
@@ -364,6 +476,55 @@ private Q_SLOTS:
                      QString());
             return;
         }
+        int execucoes = 0;
+        QCOMPARE(falhaDe([&] {
+                     b.executaEscrita([&] {
+                         ++execucoes;
+                         QSqlQuery q(b.conexao());
+                         if (!q.exec(QStringLiteral(
+                                 "INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
+                             throw erroDeBanco(q.lastError());
+                     });
+                 }),
+                 QString());
+        QCOMPARE(execucoes, 1);
+        QSqlQuery q(b.conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A server stopped at once and started again while the station waited between the code
+    // and the password: the connection still looks open and the server's last words are
+    // lost, so the driver only says that the server closed it. The punch runs again, once,
+    // on a new connection, and is recorded. The server is one of the test's own, because
+    // stopping the shared one would end every other test's sessions.
+    void servidorReiniciadoEntreCodigoESenha()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        const QString programas = programasPostgres();
+        if (programas.isEmpty())
+            QSKIP("PostgreSQL não está instalado (falta initdb)");
+        ServidorProprio servidor(programas);
+        const QString falhaAoIniciar = servidor.inicia();
+        QVERIFY2(falhaAoIniciar.isEmpty(), qPrintable(falhaAoIniciar));
+        QTemporaryDir dir;
+        CriacaoBanco::criaPastaServidor(dir.path(), servidor.conexao(), [](BancoDados &b) {
+            QSqlQuery q(b.conexao());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Funcionar (Codigo, Nome) VALUES "
+                                          "('000001', 'ANA')")));
+        });
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados b(sessao);
+        b.abrePasta(dir.path());
+        Tabela funcionar(b, QStringLiteral("Funcionar"));
+        funcionar.defineCampoIndice(QStringLiteral("Codigo"));
+        funcionar.abre();
+        QVERIFY(funcionar.localizaChave(QStringLiteral("000001")));
+
+        const QString falhaAoReiniciar = servidor.reiniciaDeImediato();
+        QVERIFY2(falhaAoReiniciar.isEmpty(), qPrintable(falhaAoReiniciar));
         int execucoes = 0;
         QCOMPARE(falhaDe([&] {
                      b.executaEscrita([&] {
