@@ -356,6 +356,9 @@ void TF_Pri::Timer1Timer()
     } catch (const Erro &e) {
         const QString mensagem = e.mensagem();
         caixaDepoisDoTique([mensagem] { RelatorioErro::mostra(mensagem); });
+    } catch (const std::exception &e) {
+        const QString mensagem = QString::fromLocal8Bit(e.what());
+        caixaDepoisDoTique([mensagem] { RelatorioErro::mostra(mensagem); });
     }
 }
 
