@@ -1,8 +1,8 @@
 #include "app/PosicaoJanela.h"
 
-#include "app/RegistroPosicao.h"
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
-#include "config/ArquivoConfiguracao.h"
+#include "common/RegistroPosicao.h"
 #include "ui/TadLabelComboBox.h"
 
 #include <QCloseEvent>

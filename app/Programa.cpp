@@ -31,6 +31,8 @@ int executa(const QString &caminhoPrograma,
 
     PosicaoJanela::instalaNoLogin(QFileInfo(caminhoPrograma).absolutePath());
     TF_Pri janela(caminhoPrograma);
+    // Restored at the first showing, saved when the window closes.
+    PosicaoJanela::instalaNoTerminal(&janela, QFileInfo(caminhoPrograma).absolutePath());
     // A failed set-up or the clock guard ends the program with exit code 1. The end is
     // asked at once, not queued: every event loop running then returns (the boxes' nested
     // ones included), and one started afterwards returns at once, so no box opened on the

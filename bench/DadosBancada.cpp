@@ -1,7 +1,7 @@
 #include "bench/DadosBancada.h"
 
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
-#include "config/ArquivoConfiguracao.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
 #include "data/Sessao.h"

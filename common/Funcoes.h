@@ -59,21 +59,6 @@ double TextoParaReal(const QString &texto);
 // has as many characters as the text.
 QString Maiusculas(const QString &texto);
 
-// The employee code the terminal looks up for a typed code: the text read as a decimal
-// number (blanks around it cut, TextoParaReal) and written with at least six digits
-// ("42" and " 42 " give "000042"). Raises Erro "'<texto>' is not a valid floating point
-// value" with the text as given when it is not a number.
-QString CodigoDigitado(const QString &texto);
-
-// The employee code to store for a text entered in the back office, so that the terminal
-// can find it: blanks and other white space around it are cut; a code made only of the
-// digits 0-9 is written by the terminal's own rule (CodigoDigitado: "42" gives "000042",
-// "0000042" gives "000042"); any other code (one a card carries) is kept as it is. Raises
-// Erro naming the code when no typed code and no card could ever find it: an empty code,
-// one of more than six characters after the padding, or one holding a character outside
-// printable ASCII (a card reader types nothing else; blanks inside the code are kept).
-QString CodigoParaCadastro(const QString &texto);
-
 // Reads an integer the way the stored texts of the suite were written: leading blanks, an
 // optional sign, then decimal digits or hexadecimal digits after "$", "x" or "0x", running
 // to the end of the text. Returns false when the text is not such a number or overflows.

@@ -1,10 +1,10 @@
 #include "config/ConfiguraBanco.h"
 
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "common/Mensagens.h"
 #include "common/Sistema.h"
-#include "config/ArquivoConfiguracao.h"
 #include "config/TF_Alias.h"
 #include "data/BancoDados.h"
 #include "data/SenhaTabelas.h"

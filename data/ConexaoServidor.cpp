@@ -1,8 +1,8 @@
 #include "data/ConexaoServidor.h"
 
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
-#include "config/ArquivoConfiguracao.h"
 
 #include <QDir>
 #include <QFileInfo>

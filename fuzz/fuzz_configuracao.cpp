@@ -9,7 +9,7 @@
 
 #include "fuzz/Comum.h"
 
-#include "config/ArquivoConfiguracao.h"
+#include "common/ArquivoConfiguracao.h"
 
 #include <QList>
 #include <QSet>

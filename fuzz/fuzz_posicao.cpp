@@ -8,8 +8,8 @@
 #include "fuzz/Comum.h"
 
 #include "app/PosicaoJanela.h"
-#include "app/RegistroPosicao.h"
-#include "config/ArquivoConfiguracao.h"
+#include "common/ArquivoConfiguracao.h"
+#include "common/RegistroPosicao.h"
 
 #include <QApplication>
 #include <QFile>

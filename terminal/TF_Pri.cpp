@@ -1,6 +1,6 @@
 #include "terminal/TF_Pri.h"
 
-#include "app/PosicaoJanela.h"
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
@@ -8,11 +8,11 @@
 #include "common/RelatorioErro.h"
 #include "common/Relogio.h"
 #include "common/Sistema.h"
-#include "config/ArquivoConfiguracao.h"
 #include "config/ConfiguraBanco.h"
 #include "config/ValidaOperador.h"
 #include "data/ErroBanco.h"
-#include "terminal/HorarioPonto.h"
+#include "regras/HorarioPonto.h"
+#include "regras/Identificacao.h"
 #include "ui/PainelGradiente.h"
 #include "ui/RotuloSombreado.h"
 #include "ui/TEdit.h"
@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,8 +101,6 @@ TF_Pri::TF_Pri(const QString &caminhoPrograma, QWidget *pai)
       m_caminhoPrograma(caminhoPrograma)
 {
     criaControles();
-    // Restored at the first showing, saved when the window closes.
-    PosicaoJanela::instalaNoTerminal(this, QFileInfo(m_caminhoPrograma).absolutePath());
     Table2.defineCampoIndice(QStringLiteral("Codigo"));
     TUsuarios.defineCampoIndice(QStringLiteral("Usuario"));
 }
@@ -629,9 +626,8 @@ void TF_Pri::identificaDigitado()
 
 void TF_Pri::identificaCartao()
 {
-    // Characters 1 to 6 of the card are the employee code, 7 to 13 the password.
-    const QString lido = Edit1->text();
-    Edit1->setText(lido.left(6));
+    const CartaoLido cartao = SeparaCartao(Edit1->text());
+    Edit1->setText(cartao.codigo);
     if (!Table2.localizaChave(Edit1->text())) {
         mostraPainel({QStringLiteral("ERRO NA LEITURA DO CARTAO..."),
                       QStringLiteral("FAVOR PASSAR O CARTAO NOVAMENTE"),
@@ -646,7 +642,7 @@ void TF_Pri::identificaCartao()
     mostraFuncionarioAtual();
     JvDBImage1->show();
     DBText1->show();
-    MaskEdit1->setText(TiraBrancos(lido.mid(6, 7)));
+    MaskEdit1->setText(cartao.senha);
     MaskEdit1Exit();
 }
 
@@ -688,7 +684,7 @@ void TF_Pri::MaskEdit1Exit()
         return;
     atende([this] {
         const QString senha = MaskEdit1->text();
-        if (!m_identificado || senha.isEmpty() || senha != m_identificado->senha) {
+        if (!m_identificado || !SenhaConfere(senha, m_identificado->senha)) {
             // Nobody identified (the field was reached some other way) counts as a cancel.
             if (!m_identificado || senha.isEmpty())
                 mostraPainel({QString(), QStringLiteral("OPERAÇÃO CANCELADA PELO USUÁRIO !")});

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/BancoDados.h"
+#include "data/RegistroPonto.h"
 #include "data/Tabela.h"
-#include "terminal/GuardaRelogio.h"
-#include "terminal/RegistroPonto.h"
+#include "regras/GuardaRelogio.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/PosicaoJanela.h"
+#include "common/ArquivoConfiguracao.h"
 #include "common/CodePage1252.h"
 #include "common/Funcoes.h"
 #include "common/Mensagens.h"
 #include "common/Relogio.h"
-#include "config/ArquivoConfiguracao.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
 #include "data/Sessao.h"
@@ -105,6 +106,7 @@ public:
     void abreJanela()
     {
         janela = std::make_unique<TF_Pri>(caminhoPrograma());
+        PosicaoJanela::instalaNoTerminal(janela.get(), dir.path());
         QObject::connect(janela.get(), &TF_Pri::fimPedido, [this] { ++fimPedido; });
         janela->FormCreate();
         janela->show();

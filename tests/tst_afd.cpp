@@ -1,7 +1,8 @@
-#include "common/LeiauteAfd.h"
+#include "common/Documentos.h"
 #include "data/BancoDados.h"
+#include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
-#include "terminal/RegistroPonto.h"
+#include "regras/LeiauteAfd.h"
 #include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 
@@ -172,8 +173,8 @@ private Q_SLOTS:
         QFETCH(QString, documento);
         QFETCH(bool, cpf);
         QFETCH(bool, cnpj);
-        QCOMPARE(LeiauteAfd::cpfValido(documento), cpf);
-        QCOMPARE(LeiauteAfd::cnpjValido(documento), cnpj);
+        QCOMPARE(Documentos::cpfValido(documento), cpf);
+        QCOMPARE(Documentos::cnpjValido(documento), cnpj);
     }
 
     // A punch without a CPF refuses the file until told to leave such punches out; the file

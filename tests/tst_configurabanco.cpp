@@ -1,6 +1,6 @@
+#include "common/ArquivoConfiguracao.h"
 #include "common/Mensagens.h"
 #include "common/Sistema.h"
-#include "config/ArquivoConfiguracao.h"
 #include "config/ConfiguraBanco.h"
 #include "config/TF_Alias.h"
 #include "data/BancoDados.h"

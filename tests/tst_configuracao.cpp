@@ -1,5 +1,5 @@
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
-#include "config/ArquivoConfiguracao.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -1,8 +1,8 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
+#include "data/DiarioPonto.h"
+#include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
-#include "terminal/DiarioPonto.h"
-#include "terminal/RegistroPonto.h"
 #include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 

@@ -3,6 +3,7 @@
 #include "common/Funcoes.h"
 #include "common/Mensagens.h"
 #include "common/RelatorioErro.h"
+#include "regras/Identificacao.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void relatorioAcrescentaPonto();
     void codigoDoFuncionario_data();
     void codigoDoFuncionario();
+    void cartaoESenha_data();
+    void cartaoESenha();
 };
 
 void TstFuncoes::criptografaConhecidos_data()
@@ -312,7 +315,8 @@ void TstFuncoes::codigoDoFuncionario()
         QString obtido;
         const QString falha = falhaDe([&] { obtido = regra(texto); });
         if (esperado.startsWith(u'!')) {
-            QVERIFY2(falha.contains(esperado.mid(1)), qPrintable(falha + QStringLiteral(" / ") + obtido));
+            QVERIFY2(falha.contains(esperado.mid(1)),
+                     qPrintable(falha + QStringLiteral(" / ") + obtido));
             QVERIFY(falha.startsWith(u'\'') || falha.contains(texto.trimmed()));
         } else {
             QCOMPARE(falha, QString());
@@ -394,6 +398,52 @@ void TstFuncoes::relatorioAcrescentaPonto()
     QCOMPARE(captura.mostradas.size(), 1);
     QCOMPARE(captura.mostradas.first().first, Mensagens::Tipo::Relatorio);
     QCOMPARE(captura.mostradas.first().second, mostrada);
+}
+
+void TstFuncoes::cartaoESenha_data()
+{
+    QTest::addColumn<QString>("lido");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("guardada");
+    QTest::addColumn<bool>("confere");
+    QTest::newRow("treze, senha entre brancos") << "000123 4321  "
+                                                << "000123"
+                                                << "4321"
+                                                << "4321" << true;
+    QTest::newRow("o 14º caractere não conta") << "000123ABCDEFGH"
+                                               << "000123"
+                                               << "ABCDEFG"
+                                               << "ABCDEFG" << true;
+    QTest::newRow("só o código: senha vazia não confere") << "000123"
+                                                          << "000123"
+                                                          << ""
+                                                          << "" << false;
+    QTest::newRow("curto") << "12"
+                           << "12"
+                           << ""
+                           << "x" << false;
+    QTest::newRow("caixa diferente") << "000123abc"
+                                     << "000123"
+                                     << "abc"
+                                     << "ABC" << false;
+    QTest::newRow("branco a mais guardado") << "000123abc"
+                                            << "000123"
+                                            << "abc"
+                                            << "abc " << false;
+}
+
+void TstFuncoes::cartaoESenha()
+{
+    QFETCH(QString, lido);
+    QFETCH(QString, codigo);
+    QFETCH(QString, senha);
+    QFETCH(QString, guardada);
+    QFETCH(bool, confere);
+    const CartaoLido cartao = SeparaCartao(lido);
+    QCOMPARE(cartao.codigo, codigo);
+    QCOMPARE(cartao.senha, senha);
+    QCOMPARE(SenhaConfere(cartao.senha, guardada), confere);
 }
 
 QTEST_GUILESS_MAIN(TstFuncoes)

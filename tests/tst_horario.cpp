@@ -1,5 +1,5 @@
 #include "common/Erro.h"
-#include "terminal/HorarioPonto.h"
+#include "regras/HorarioPonto.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "app/Programa.h"
 #include "common/Funcoes.h"
 #include "config/TF_Alias.h"
-#include "terminal/GuardaRelogio.h"
+#include "regras/GuardaRelogio.h"
 #include "tests/FixtureTerminal.h"
 #include "ui/PainelGradiente.h"
 #include "ui/RotuloSombreado.h"

@@ -1,8 +1,8 @@
 #include "common/CodePage1252.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
+#include "data/DiarioPonto.h"
 #include "data/SenhaTabelas.h"
-#include "terminal/DiarioPonto.h"
 #include "tests/BancoTeste.h"
 #include "tests/ExecutaAdmin.h"
 

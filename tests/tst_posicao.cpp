@@ -1,6 +1,6 @@
 #include "app/PosicaoJanela.h"
-#include "app/RegistroPosicao.h"
-#include "config/ArquivoConfiguracao.h"
+#include "common/ArquivoConfiguracao.h"
+#include "common/RegistroPosicao.h"
 #include "config/TF_LoginSistema.h"
 #include "ui/TadLabelComboBox.h"
 

@@ -1,8 +1,8 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
+#include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
-#include "terminal/RegistroPonto.h"
 #include "tests/BancoTeste.h"
 
 #include <QSqlError>

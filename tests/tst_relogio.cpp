@@ -1,8 +1,8 @@
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
-#include "config/ArquivoConfiguracao.h"
-#include "terminal/GuardaRelogio.h"
+#include "regras/GuardaRelogio.h"
 
 #include <QDir>
 #include <QProcess>

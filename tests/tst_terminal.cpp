@@ -1,6 +1,6 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
-#include "terminal/GuardaRelogio.h"
+#include "regras/GuardaRelogio.h"
 #include "tests/BancoTeste.h"
 #include "tests/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"

@@ -1,13 +1,14 @@
 #include "tools/ComandosLegado.h"
 
+#include "common/Documentos.h"
 #include "common/Erro.h"
-#include "common/LeiauteAfd.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
+#include "data/DiarioPonto.h"
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
-#include "terminal/DiarioPonto.h"
+#include "regras/LeiauteAfd.h"
 #include "tools/ExportaAfd.h"
 #include "tools/ImportaFuncionarios.h"
 #include "tools/ImportaParadox.h"
@@ -117,10 +118,10 @@ const QStringList kCamposEmpresa{QStringLiteral("Documento"), QStringLiteral("Cn
 // A CNPJ or CPF as stored (digits only) and its kind, "1" CNPJ or "2" CPF.
 QPair<QString, QString> documento(const QString &campo, const QString &valor)
 {
-    const QString d = LeiauteAfd::soDigitos(valor);
-    if (LeiauteAfd::cnpjValido(d))
+    const QString d = Documentos::soDigitos(valor);
+    if (Documentos::cnpjValido(d))
         return {d, QStringLiteral("1")};
-    if (LeiauteAfd::cpfValido(d))
+    if (Documentos::cpfValido(d))
         return {d, QStringLiteral("2")};
     throw Erro(QStringLiteral("%1 deve ser um CNPJ ou CPF válido: '%2'").arg(campo, valor));
 }
@@ -152,7 +153,7 @@ int empresa(const QStringList &args, QTextStream &saida)
                               : QStringLiteral("TipoDocumentoDesenvolvedor"),
                           tipo});
         } else if (campo == QLatin1String("Cno")) {
-            valor = LeiauteAfd::soDigitos(valor);
+            valor = Documentos::soDigitos(valor);
         }
         const DefCampo *def_ = def.campo(campo);
         if (valor.size() > def_->tamanho)

@@ -1,11 +1,12 @@
 #include "tools/ExportaAfd.h"
 
+#include "common/Documentos.h"
 #include "common/Erro.h"
-#include "common/LeiauteAfd.h"
 #include "data/BancoDados.h"
+#include "data/DiarioPonto.h"
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
-#include "terminal/DiarioPonto.h"
+#include "regras/LeiauteAfd.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,7 +72,7 @@ ExportaAfd::Resultado ExportaAfd::gera(BancoDados &banco, const QDate &de, const
     QStringList linhas{LeiauteAfd::cabecalho(id, de, ate, geracao)};
     const QList<EntradaDiario> entradas = diario.entradas(de, ate);
     for (const EntradaDiario &e : entradas) {
-        if (!LeiauteAfd::cpfValido(e.cic)) {
+        if (!Documentos::cpfValido(e.cic)) {
             resultado.omissoes << Omissao{e.nsr, e.codigo, e.momento,
                                           e.cic.trimmed().isEmpty()
                                               ? QStringLiteral("funcionário sem CPF")

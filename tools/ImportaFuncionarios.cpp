@@ -1,12 +1,14 @@
 #include "tools/ImportaFuncionarios.h"
 
 #include "common/CodePage1252.h"
+#include "common/Documentos.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
-#include "common/LeiauteAfd.h"
 #include "data/BancoDados.h"
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
+#include "regras/Identificacao.h"
+#include "regras/LeiauteAfd.h"
 #include "tools/ConverteValor.h"
 
 #include <QDir>
@@ -184,8 +186,8 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
                     continue;
                 }
                 if (campo == cic && !valor.trimmed().isEmpty()) {
-                    valor = LeiauteAfd::soDigitos(valor);
-                    if (!LeiauteAfd::cpfValido(valor))
+                    valor = Documentos::soDigitos(valor);
+                    if (!Documentos::cpfValido(valor))
                         throw Erro(QStringLiteral("o CPF '%1' não é válido")
                                        .arg(registro.campos.at(c).trimmed()));
                 }

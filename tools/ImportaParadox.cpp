@@ -7,6 +7,7 @@
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
+#include "regras/Identificacao.h"
 #include "tools/ConverteValor.h"
 #include "tools/LeitorParadox.h"
 

@@ -9,6 +9,7 @@
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
+#include "regras/Identificacao.h"
 #include "tools/ComandosLegado.h"
 #include "tools/FotosDemo.h"
 #include "tools/LinhaDeComando.h"

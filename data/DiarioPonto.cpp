@@ -1,10 +1,10 @@
-#include "terminal/DiarioPonto.h"
+#include "data/DiarioPonto.h"
 
 #include "common/Erro.h"
-#include "common/LeiauteAfd.h"
 #include "data/CriacaoBanco.h"
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
+#include "regras/LeiauteAfd.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
-#include "terminal/RegistroPonto.h"
+#include "data/RegistroPonto.h"
 
+#include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
-#include "config/ArquivoConfiguracao.h"
 #include "data/CriacaoBanco.h"
+#include "data/DiarioPonto.h"
 #include "data/Esquema.h"
-#include "terminal/DiarioPonto.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "terminal/GuardaRelogio.h"
+#include "regras/GuardaRelogio.h"
 
+#include "common/ArquivoConfiguracao.h"
 #include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
-#include "config/ArquivoConfiguracao.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
-#include "app/RegistroPosicao.h"
+#include "common/RegistroPosicao.h"
 
-#include "config/ArquivoConfiguracao.h"
+#include "common/ArquivoConfiguracao.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "config/ArquivoConfiguracao.h"
+#include "common/ArquivoConfiguracao.h"
 
 #include "common/CodePage1252.h"
 #include "common/Erro.h"

@@ -1,4 +1,4 @@
-#include "terminal/RegraPonto.h"
+#include "regras/RegraPonto.h"
 
 QString nomeDaBatida(Batida batida)
 {

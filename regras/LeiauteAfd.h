@@ -50,13 +50,6 @@ struct Identificacao
     QString documentoDesenvolvedor;
 };
 
-// The digits of a text ("123.456.789-09" gives "12345678909").
-QString soDigitos(const QString &texto);
-// A CPF of 11 digits whose check digits hold.
-bool cpfValido(const QString &cpf);
-// A CNPJ of 14 digits whose check digits hold.
-bool cnpjValido(const QString &cnpj);
-
 // Record type 1, with its CRC.
 QString cabecalho(const Identificacao &id, const QDate &inicio, const QDate &fim,
                   const QDateTime &geracao);

@@ -2,7 +2,7 @@
 
 #include "data/BancoDados.h"
 #include "data/Consulta.h"
-#include "terminal/RegraPonto.h"
+#include "regras/RegraPonto.h"
 
 #include <QDateTime>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/BancoDados.h"
-#include "terminal/RegraPonto.h"
+#include "regras/RegraPonto.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "terminal/HorarioPonto.h"
+#include "regras/HorarioPonto.h"
 
 #include "common/Erro.h"
 #include "common/Funcoes.h"
