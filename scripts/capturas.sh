@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The README's screenshots of the terminal at 100 % and 200 % scaling: docs/terminal-100.png
-# and docs/terminal-200.png. Each is a real window under Xvfb with openbox's title bar,
-# scaled by QT_SCALE_FACTOR as a station's desktop scaling would, after employee 1 typed
-# the code (name, photo and the password prompt showing).
+# The screenshots of the terminal at 100 % and 200 % scaling in docs/instalacao.md:
+# docs/terminal-100.png and docs/terminal-200.png. Each is a real window under Xvfb with
+# openbox's title bar, scaled by QT_SCALE_FACTOR as a station's desktop scaling would, after
+# employee 1 typed the code (name, photo and the password prompt showing).
 #
 # usage: scripts/capturas.sh [BUILD_FOLDER]    (default: build; build it first)
 set -euo pipefail
