@@ -1,5 +1,7 @@
 #include "app/PosicaoJanela.h"
 
+#include "config/TF_LoginSistema.h"
+
 #include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
 #include "common/RegistroPosicao.h"
@@ -75,16 +77,6 @@ int pixelsPorPolegada(const QScreen &tela)
     return qRound(tela.logicalDotsPerInch());
 }
 
-PosicaoJanela *posicaoDoDialogo(TF_LoginSistema &dialogo, const QString &caminho)
-{
-    auto *posicao = dialogo.findChild<PosicaoJanela *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!posicao) {
-        posicao = new PosicaoJanela(&dialogo, caminho, PosicaoJanela::kSecaoLogin);
-        posicao->defineListaSalva(PosicaoJanela::kChaveIndiceUsuario, dialogo.NomeUsuario);
-    }
-    return posicao;
-}
-
 } // namespace
 
 PosicaoJanela::PosicaoJanela(QWidget *janela, QString caminhoArquivo, QString secao)
@@ -109,19 +101,46 @@ PosicaoJanela *PosicaoJanela::instalaNoTerminal(QWidget *janela, const QString &
     return posicao;
 }
 
-TF_LoginSistema::GanchosPosicao PosicaoJanela::instalaNoLogin(const QString &pastaPrograma)
+namespace {
+
+// Sees every login dialog's showing; the first gives the dialog its placement, which
+// restores it as it shows and saves it whenever the dialog is done.
+class PosicaoDosLogins : public QObject
 {
-    // A dialog gets its placement object at its first showing, and keeps it until it is
-    // destroyed; each login creates a new dialog, so each login restores again.
-    const QString caminho = QDir(pastaPrograma).filePath(kArquivoLogin);
-    TF_LoginSistema::GanchosPosicao ganchos;
-    ganchos.restaura = [caminho](TF_LoginSistema &dialogo) {
-        posicaoDoDialogo(dialogo, caminho)->restaura();
-    };
-    ganchos.salva = [caminho](TF_LoginSistema &dialogo) {
-        posicaoDoDialogo(dialogo, caminho)->salva();
-    };
-    return TF_LoginSistema::defineGanchosPosicao(std::move(ganchos));
+public:
+    explicit PosicaoDosLogins(QString caminho) : QObject(qApp), m_caminho(std::move(caminho))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::Show)
+            return false;
+        auto *dialogo = qobject_cast<TF_LoginSistema *>(objeto);
+        if (!dialogo || dialogo->findChild<PosicaoJanela *>(QString(), Qt::FindDirectChildrenOnly))
+            return false;
+        // Created here, its own filter on the dialog restores at this same showing.
+        auto *posicao = new PosicaoJanela(dialogo, m_caminho, PosicaoJanela::kSecaoLogin);
+        posicao->defineListaSalva(PosicaoJanela::kChaveIndiceUsuario, dialogo->NomeUsuario);
+        QObject::connect(dialogo, &QDialog::finished, posicao, &PosicaoJanela::salva);
+        return false;
+    }
+
+private:
+    QString m_caminho;
+};
+
+QPointer<PosicaoDosLogins> g_posicaoDosLogins;
+
+} // namespace
+
+void PosicaoJanela::instalaNoLogin(const QString &pastaPrograma)
+{
+    delete g_posicaoDosLogins;
+    if (!pastaPrograma.isEmpty())
+        g_posicaoDosLogins = new PosicaoDosLogins(QDir(pastaPrograma).filePath(kArquivoLogin));
 }
 
 void PosicaoJanela::defineListaSalva(const QString &chave, QComboBox *lista)
@@ -239,7 +258,7 @@ bool PosicaoJanela::eventFilter(QObject *objeto, QEvent *evento)
     case QEvent::Close: {
         // Only the window's own handler knows whether the close is allowed, so it runs here
         // first; the placement is saved only when it accepted, and not again when it saved
-        // already (as the login dialog's done() does).
+        // already (as the login dialog's end does).
         const int antes = m_salvamentos;
         const QPointer<PosicaoJanela> vivo(this);
         static_cast<QObject *>(m_janela)->event(evento);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "config/TF_LoginSistema.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,16 +42,19 @@ public:
 
     // Attaches to `janela`, a top-level window, as its child. Restoring and saving on close
     // are driven by an event filter on the window; restaura() and salva() may also be called
-    // directly, as the login dialog's hooks do.
+    // directly.
     PosicaoJanela(QWidget *janela, QString caminhoArquivo, QString secao);
     ~PosicaoJanela() override;
 
     // The terminal window's placement, "CronimarVodido.ini" in the program's folder, as the
     // application's main window.
     static PosicaoJanela *instalaNoTerminal(QWidget *janela, const QString &pastaPrograma);
-    // Gives every login dialog created from now on its placement in "Drevan.ini" of the
-    // program's folder, with the user-name list's index. Returns the hooks it replaced.
-    static TF_LoginSistema::GanchosPosicao instalaNoLogin(const QString &pastaPrograma);
+    // Gives every login dialog shown from now on its placement in "Drevan.ini" of the
+    // program's folder, with the user-name list's index: restored at the dialog's first
+    // showing, saved each time it closes (OK, Cancel, Escape, the close box). The dialog
+    // itself knows nothing of it: an application-wide filter sees each dialog's first
+    // showing. A later call replaces the folder; an empty folder ends it.
+    static void instalaNoLogin(const QString &pastaPrograma);
 
     // The application's main window: while the application is minimised as a whole it is
     // saved as minimised.

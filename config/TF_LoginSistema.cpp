@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kAlturaCabecalho = 74;
 
-TF_LoginSistema::GanchosPosicao &ganchosAtuais()
-{
-    static TF_LoginSistema::GanchosPosicao ganchos;
-    return ganchos;
-}
-
 // Tahoma where it is installed; Liberation Sans stands in for it elsewhere.
 QFont fonteTahoma(int pixels, bool negrito)
 {
@@ -96,13 +90,6 @@ void desenhaCabecalho(QPainter &p, int largura)
 }
 
 } // namespace
-
-TF_LoginSistema::GanchosPosicao TF_LoginSistema::defineGanchosPosicao(GanchosPosicao ganchos)
-{
-    GanchosPosicao anteriores = std::move(ganchosAtuais());
-    ganchosAtuais() = std::move(ganchos);
-    return anteriores;
-}
 
 TF_LoginSistema::TF_LoginSistema(QWidget *pai)
     : QDialog(pai, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
@@ -189,19 +176,7 @@ void TF_LoginSistema::SenhaExit()
 void TF_LoginSistema::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
-    if (!m_jaExibido) {
-        m_jaExibido = true;
-        if (ganchosAtuais().restaura)
-            ganchosAtuais().restaura(*this);
-    }
     FormShow();
-}
-
-void TF_LoginSistema::done(int resultado)
-{
-    if (ganchosAtuais().salva)
-        ganchosAtuais().salva(*this);
-    QDialog::done(resultado);
 }
 
 void TF_LoginSistema::paintEvent(QPaintEvent *evento)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QFrame;
 class QLabel;
@@ -21,16 +20,6 @@ class TF_LoginSistema : public QDialog
     Q_OBJECT
 
 public:
-    // The window-placement storage plugs in here: `restaura` runs when the dialog is shown
-    // for the first time, `salva` each time it closes (OK, Cancel, Escape, the close box).
-    struct GanchosPosicao
-    {
-        std::function<void(TF_LoginSistema &dialogo)> restaura;
-        std::function<void(TF_LoginSistema &dialogo)> salva;
-    };
-    // Installs the hooks for every dialog created from now on; returns the previous ones.
-    static GanchosPosicao defineGanchosPosicao(GanchosPosicao ganchos);
-
     explicit TF_LoginSistema(QWidget *pai = nullptr);
     ~TF_LoginSistema() override;
 
@@ -48,13 +37,8 @@ public:
     // The password field lost the focus: with both fields filled, press OK.
     void SenhaExit();
 
-    void done(int resultado) override;
-
 protected:
     void showEvent(QShowEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
-
-private:
-    bool m_jaExibido = false;
 };

@@ -1,3 +1,5 @@
+#include "app/PosicaoJanela.h"
+#include "common/ArquivoConfiguracao.h"
 #include "common/CodePage1252.h"
 #include "common/Funcoes.h"
 #include "common/Mensagens.h"
@@ -102,6 +104,30 @@ void digita(QWidget *w, const QString &texto)
 // script, with real key events into the dialog's controls, and notes what it found at each
 // showing. Anything unexpected is noted as a problem and the dialog is cancelled, so that a
 // failing test never hangs in the modal loop.
+// Runs a function at each showing of a login dialog.
+class FiltroDeExibicao : public QObject
+{
+public:
+    explicit FiltroDeExibicao(std::function<void(TF_LoginSistema &)> aoExibir)
+        : m_aoExibir(std::move(aoExibir))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show) {
+            if (auto *dialogo = qobject_cast<TF_LoginSistema *>(objeto))
+                m_aoExibir(*dialogo);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(TF_LoginSistema &)> m_aoExibir;
+};
+
 class OperadorDeTeste : public QObject
 {
 public:
@@ -225,7 +251,7 @@ private Q_SLOTS:
     void erroEncerraTentativas();
     void somaCaracteres();
     void dialogo();
-    void ganchosDePosicao();
+    void posicaoDoDialogo();
 
 private:
     QTemporaryDir m_pasta;
@@ -501,19 +527,31 @@ void TstLogin::dialogo()
         QVERIFY2(d.findChild<QWidget *>(QLatin1String(nome)), nome);
 }
 
-void TstLogin::ganchosDePosicao()
+void TstLogin::posicaoDoDialogo()
 {
-    int restauradas = 0;
-    int salvas = 0;
-    const auto anteriores = TF_LoginSistema::defineGanchosPosicao(
-        {[&](TF_LoginSistema &) { ++restauradas; }, [&](TF_LoginSistema &) { ++salvas; }});
+    // The program's start gives every login dialog its placement: one placement per dialog,
+    // made at its first showing (a wrong password and a second try show the same dialog
+    // twice), and saved when the login ends, with the chosen name's index.
+    QTemporaryDir pasta;
+    PosicaoJanela::instalaNoLogin(pasta.path());
+    const auto retira = qScopeGuard([] { PosicaoJanela::instalaNoLogin({}); });
+    QSet<PosicaoJanela *> posicoes;
+    FiltroDeExibicao filtro([&](TF_LoginSistema &dialogo) {
+        // Looked at once the showing is over.
+        QTimer::singleShot(0, &dialogo, [&posicoes, &dialogo] {
+            posicoes << dialogo.findChild<PosicaoJanela *>();
+        });
+    });
     CapturaMensagens captura;
     OperadorDeTeste operador(Roteiro{{"joao", "abd"}, {{}, "abc"}});
     QVERIFY(ValidaOperador(*m_usuarios));
-    TF_LoginSistema::defineGanchosPosicao(anteriores);
     QCOMPARE(operador.exibicoes, 2);
-    QCOMPARE(restauradas, 1);
-    QCOMPARE(salvas, 2);
+    QCOMPARE(posicoes.size(), 1);
+    QVERIFY(!posicoes.contains(nullptr));
+    const ArquivoConfiguracao arquivo(pasta.filePath(PosicaoJanela::kArquivoLogin));
+    QVERIFY(!arquivo.leTexto(PosicaoJanela::kSecaoLogin, QStringLiteral("NormPos"), {}).isEmpty());
+    QVERIFY(!arquivo.leTexto(PosicaoJanela::kSecaoLogin, PosicaoJanela::kChaveIndiceUsuario, {})
+                 .isEmpty());
 }
 
 QTEST_MAIN(TstLogin)

@@ -111,7 +111,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        TF_LoginSistema::defineGanchosPosicao({});
+        PosicaoJanela::instalaNoLogin({});
         dir.reset();
     }
 
