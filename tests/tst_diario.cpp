@@ -5,6 +5,7 @@
 #include "data/SenhaTabelas.h"
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QProcess>
 #include <QSqlError>
@@ -70,17 +71,7 @@ private:
     QList<QStringList> linhas(const QString &sql)
     {
         Estacao e(m_pasta);
-        QSqlQuery q(e.banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QList<QStringList> resultado;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            resultado << c;
-        }
-        return resultado;
+        return linhasDe(e.banco.conexao(), sql);
     }
 
     // A journal row as another program might write it, with the number given.

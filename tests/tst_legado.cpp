@@ -7,6 +7,7 @@
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
 #include "tests/apoio/FixtureTerminal.h"
+#include "tests/apoio/Linhas.h"
 #include "tools/ConverteValor.h"
 
 #include <QBuffer>
@@ -271,23 +272,13 @@ private:
         sessao.adicionaSenha(SenhaTabelas::senha());
         BancoDados banco(sessao);
         banco.abrePasta(m_pasta);
-        QSqlQuery q(banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QList<QStringList> resultado;
-        while (q.next()) {
-            QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                colunas << (v.isNull()                       ? QStringLiteral("<null>")
-                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
-                            : v.typeId() == QMetaType::QByteArray
-                                ? QString::fromLatin1(v.toByteArray().toHex())
-                                : v.toString());
-            }
-            resultado << colunas;
-        }
-        return resultado;
+        return linhasDe(banco.conexao(), sql, [](const QVariant &v) {
+            return v.isNull()                       ? QStringLiteral("<null>")
+                   : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                   : v.typeId() == QMetaType::QByteArray
+                       ? QString::fromLatin1(v.toByteArray().toHex())
+                       : v.toString();
+        });
     }
 
 private Q_SLOTS:

@@ -5,6 +5,7 @@
 #include "data/SenhaTabelas.h"
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QImage>
 #include <QProcess>
@@ -43,22 +44,12 @@ private:
         sessao.adicionaSenha(SenhaTabelas::senha());
         BancoDados banco(sessao);
         banco.abrePasta(m_pasta);
-        QSqlQuery q(banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QStringList resultado;
-        while (q.next()) {
-            QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i) {
-                // The same text on both backends: null as empty, a time without milliseconds.
-                const QVariant v = q.value(i);
-                colunas << (v.isNull()                       ? QString()
-                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
-                                                             : v.toString());
-            }
-            resultado << colunas.join(QLatin1Char('|'));
-        }
-        return resultado;
+        // The same text on both backends: null as empty, a time without milliseconds.
+        return linhasJuntas(banco.conexao(), sql, [](const QVariant &v) {
+            return v.isNull()                       ? QString()
+                   : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                                                    : v.toString();
+        });
     }
 
 private Q_SLOTS:

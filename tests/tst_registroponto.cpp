@@ -4,6 +4,7 @@
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,18 +46,10 @@ private:
     // The day records, oldest first: "Numero|Data|Codigofunc|slot1..slot6".
     QStringList registros()
     {
-        QSqlQuery q(m_banco->conexao());
-        q.exec(
+        return linhasJuntas(
+            m_banco->conexao(),
             QStringLiteral("SELECT Numero, Data, Codigofunc, Entrada1, Saida1, Entrada2, Saida2, "
                            "Entrada3, Saida3 FROM EPontos ORDER BY Registro"));
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 9; ++i)
-                c << q.value(i).toString();
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
     }
     std::optional<Batida> bate(const QString &quando)
     {
