@@ -5,6 +5,7 @@
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
 #include "data/Sessao.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,38 +100,11 @@ void gravaArquivo(const QString &caminho, const QByteArray &conteudo)
         throw Erro(QStringLiteral("não foi possível gravar %1").arg(caminho));
 }
 
-// Runs statements on the server as the administrator of PONTO_TESTE_PG.
+// Runs statements on the server as the administrator of PONTO_TESTE_PG; tells whether
+// `consulta`, when given, returned a row.
 bool administra(const QStringList &comandos, const QString &consulta = {})
 {
-    const ConexaoServidor c = ConexaoServidor::deTexto(qEnvironmentVariable("PONTO_TESTE_PG"));
-    const QString nome = QStringLiteral("bancada-admin");
-    bool resposta = false;
-    QString falha;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-        c.configura(db);
-        if (!db.open()) {
-            falha = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            for (const QString &sql : comandos) {
-                if (!q.exec(sql)) {
-                    falha = sql + QStringLiteral(": ") + q.lastError().text();
-                    break;
-                }
-            }
-            if (falha.isEmpty() && !consulta.isEmpty()) {
-                if (!q.exec(consulta))
-                    falha = consulta + QStringLiteral(": ") + q.lastError().text();
-                resposta = q.next();
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    if (!falha.isEmpty())
-        throw Erro(falha);
-    return resposta;
+    return BancoTeste::executaComo(BancoTeste::conexaoAdministrador(), comandos, consulta);
 }
 
 // Removes what earlier runs punched: the records from the first benchmark day on, and the
@@ -182,7 +156,7 @@ QString preparaPasta(const QString &raiz, const QString &backend, qint64 linhas)
         } else {
             administra({QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(banco),
                         QStringLiteral("CREATE DATABASE %1").arg(banco)});
-            ConexaoServidor c = ConexaoServidor::deTexto(servidor);
+            ConexaoServidor c = BancoTeste::conexaoAdministrador();
             c.banco = banco;
             QDir().mkpath(pasta);
             CriacaoBanco::criaPastaServidor(pasta, c,

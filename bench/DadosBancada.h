@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ConexaoServidor.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,8 +18,8 @@ inline const QString kSenha = QStringLiteral("1234");
 // The benchmark punches from this day on; the generated records all lie before it.
 inline const QDate kPrimeiroDia = QDate(2026, 12, 14);
 
-inline const QString kSqlite = QStringLiteral("sqlite");
-inline const QString kPostgres = QStringLiteral("postgresql");
+inline const QString &kSqlite = BancoTeste::kSqlite;
+inline const QString &kPostgres = BancoTeste::kPostgres;
 
 // "000042" for employee 42.
 QString codigo(int empregado);

@@ -17,7 +17,7 @@
 // - the punch journal, when the folder has one, grew by exactly the slots that were filled.
 
 #include "fuzz/Comum.h"
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/FixtureTerminal.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "regras/LeiauteAfd.h"
-#include "tests/BancoTeste.h"
-#include "tests/ExecutaAdmin.h"
+#include "tests/apoio/ExecutaAdmin.h"
+#include "tests/apoio/FixtureBackend.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -27,22 +27,20 @@ class TstAfd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     QString m_pasta;
 
     // An empty data folder on the backend of the test's row.
     void criaPasta(const QStringList &extra = {})
     {
         QFETCH(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_pasta = m_dir->filePath(QStringLiteral("dados"));
-        QCOMPARE(
-            admin(QStringList{QStringLiteral("criar"), m_pasta} + extra + m_teste->opcaoServidor())
-                .codigo,
-            0);
+        if (!m_base.inicia(backend))
+            return;
+        m_pasta = m_base.pastaDados();
+        QCOMPARE(admin(QStringList{QStringLiteral("criar"), m_pasta} + extra +
+                       m_base.teste().opcaoServidor())
+                     .codigo,
+                 0);
     }
 
     // A folder with the employer registered and punches of three employees (the third one
@@ -75,7 +73,7 @@ private:
 
     QList<QByteArray> exporta(const QStringList &extra, Resultado *resultado = nullptr)
     {
-        const QString arquivo = m_dir->filePath(QStringLiteral("afd.txt"));
+        const QString arquivo = m_base.caminho(QStringLiteral("afd.txt"));
         const Resultado r =
             admin(QStringList{QStringLiteral("exportar-afd"), m_pasta, QStringLiteral("--de"),
                               QStringLiteral("2024-05-06"), QStringLiteral("--ate"),
@@ -180,7 +178,7 @@ private Q_SLOTS:
     // A punch without a CPF refuses the file until told to leave such punches out; the file
     // then has every record at its layout's length, the header's fields in place, the hash
     // chain and the trailer's count.
-    void exportaArquivo_data() { BancoTeste::linhasDeBackend(); }
+    void exportaArquivo_data() { FixtureBackend::linhas(); }
     void exportaArquivo()
     {
         preparaPasta();
@@ -190,7 +188,7 @@ private Q_SLOTS:
         QVERIFY2(r.erros.contains(QStringLiteral("registro 3, funcionário 000003, 06/05/2024 08:03 "
                                                  "(funcionário sem CPF)")),
                  qPrintable(r.erros));
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("afd.txt"))));
+        QVERIFY(!QFileInfo::exists(m_base.caminho(QStringLiteral("afd.txt"))));
 
         const QList<QByteArray> linhas = exporta({QStringLiteral("--omitir-sem-cpf")}, &r);
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
@@ -238,7 +236,7 @@ private Q_SLOTS:
                  QByteArray("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S").leftJustified(100, ' '));
     }
 
-    void empresaRecusaDocumentoInvalido_data() { BancoTeste::linhasDeBackend(); }
+    void empresaRecusaDocumentoInvalido_data() { FixtureBackend::linhas(); }
     void empresaRecusaDocumentoInvalido()
     {
         criaPasta();
@@ -253,11 +251,7 @@ private Q_SLOTS:
         QVERIFY(r.erros.contains(QStringLiteral("A empresa não está cadastrada")));
     }
 
-    void cleanup()
-    {
-        m_teste.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_base.encerra(); }
 };
 
 QTEST_MAIN(TstAfd)

@@ -1,6 +1,6 @@
 #include "common/Sistema.h"
 #include "config/TF_LoginSistema.h"
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
 #include "ui/TadLabelComboBox.h"
 #include "ui/TadLabelEdit.h"

@@ -7,7 +7,7 @@
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "terminal/TF_Pri.h"
-#include "tests/BancoTeste.h"
+#include "tests/apoio/FixtureBackend.h"
 #include "ui/TEdit.h"
 #include "ui/TMaskEdit.h"
 
@@ -171,12 +171,11 @@ class TstConcorrencia : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     QList<Filho> m_filhos;
     int m_funcionarios = 0;
 
-    QString pastaDados() const { return m_dir->filePath(QStringLiteral("dados")); }
+    QString pastaDados() const { return m_base.pastaDados(); }
 
     // Environment overrides for longer runs; the defaults keep the test to seconds.
     static int parametro(const char *nome, int padrao)
@@ -189,7 +188,7 @@ private:
     void criaDados(int funcionarios)
     {
         m_funcionarios = funcionarios;
-        m_teste->criaPasta(pastaDados(), [funcionarios](BancoDados &b) {
+        m_base.teste().criaPasta(pastaDados(), [funcionarios](BancoDados &b) {
             executa(b, QStringLiteral("INSERT INTO Parametro (UsaVerificacao, UsarCodigoBarras) "
                                       "VALUES ('N', 'N')"));
             for (int i = 0; i < funcionarios; ++i)
@@ -205,7 +204,7 @@ private:
     // Starts a station in a program folder of its own whose settings name the data folder.
     Filho &iniciaEstacao(int numero, int dias, const QString &inicio)
     {
-        const QString pasta = m_dir->filePath(QStringLiteral("estacao%1").arg(numero));
+        const QString pasta = m_base.caminho(QStringLiteral("estacao%1").arg(numero));
         QDir().mkpath(pasta);
         const QString programa = pasta + QStringLiteral("/ponto");
         ArquivoConfiguracao estacao(ArquivoConfiguracao::caminhoDaEstacao(programa));
@@ -333,10 +332,10 @@ private:
     // table (PostgreSQL, with amcheck).
     void verificaIntegridade(BancoDados &banco)
     {
-        if (m_teste->servidor()) {
-            m_teste->administra(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck"));
+        if (m_base.teste().servidor()) {
+            m_base.teste().administra(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck"));
             for (const char *indice : {"epontosnumero", "epontosfuncdata", "epontos_pkey"})
-                m_teste->administra(
+                m_base.teste().administra(
                     QStringLiteral("SELECT bt_index_check('%1', true)").arg(QLatin1String(indice)));
             return;
         }
@@ -350,15 +349,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
 
-    void init()
-    {
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_teste = std::make_unique<BancoTeste>(backend);
-    }
+    void init() { m_base.inicia(); }
 
     void cleanup()
     {
@@ -370,8 +363,7 @@ private Q_SLOTS:
             delete f.processo;
         }
         m_filhos.clear();
-        m_teste.reset();
-        m_dir.reset();
+        m_base.encerra();
     }
 
     // Seven stations punch the same employees on the same days at once. With six slots a
@@ -401,7 +393,7 @@ private Q_SLOTS:
             executa(banco, QStringLiteral("DROP INDEX EPontosNumeroValor"));
             executa(banco, QStringLiteral("DROP INDEX DiarioPontoNsrValor"));
         }
-        const QString inicio = m_dir->filePath(QStringLiteral("inicio"));
+        const QString inicio = m_base.caminho(QStringLiteral("inicio"));
         for (int s = 0; s < estacoes; ++s)
             iniciaEstacao(s, dias, inicio);
         QVERIFY2(esperaTodas(QStringLiteral("PRONTA"), 1, 120000), "stations did not start");
@@ -466,7 +458,7 @@ private Q_SLOTS:
         QVERIFY2(verificacao.integro(), qPrintable(verificacao.motivo));
         QCOMPARE(verificacao.conferidos, qint64(aceitas.size()));
         QVERIFY(batidasDoDiario(diario) == aceitas);
-        QCOMPARE(contaValor(banco, m_teste->servidor()
+        QCOMPARE(contaValor(banco, m_base.teste().servidor()
                                        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE "
                                                         "indexname LIKE '%numerovalor' OR "
                                                         "indexname LIKE '%nsrvalor'")
@@ -477,7 +469,7 @@ private Q_SLOTS:
         const int tentativas = estacoes * dias * funcionarios;
         qInfo("contention [%s]: %d stations, %d punches (%d accepted, %d all-filled) in %.1f s, "
               "%.1f punches/s",
-              qPrintable(m_teste->backend()), estacoes, tentativas, int(aceitas.size()),
+              qPrintable(m_base.teste().backend()), estacoes, tentativas, int(aceitas.size()),
               tentativas - int(aceitas.size()), segundos, tentativas / segundos);
     }
 
@@ -499,7 +491,7 @@ private Q_SLOTS:
             const int primeira = int(m_filhos.size());
             // Each round's stations take new station numbers, so their times never repeat,
             // and start punching together once all are up.
-            const QString inicio = m_dir->filePath(QStringLiteral("inicio%1").arg(rodada));
+            const QString inicio = m_base.caminho(QStringLiteral("inicio%1").arg(rodada));
             for (int s = 0; s < estacoes; ++s)
                 iniciaEstacao(rodada * estacoes + s, 0, inicio);
             QVERIFY2(esperaTodas(QStringLiteral("PRONTA"), 1, 120000), "stations did not start");
@@ -513,7 +505,7 @@ private Q_SLOTS:
             for (int s = primeira; s < m_filhos.size(); ++s)
                 m_filhos[s].processo->waitForFinished(10000);
             mortes += estacoes;
-            if (!m_teste->servidor() && QFile::exists(diario))
+            if (!m_base.teste().servidor() && QFile::exists(diario))
                 ++rodadasComDiario;
             QCoreApplication::processEvents();
             for (int s = primeira; s < m_filhos.size(); ++s) {
@@ -557,8 +549,8 @@ private Q_SLOTS:
         qInfo(
             "crash [%s]: %d stations killed in %d rounds (%s), %d punches reported, "
             "%d records, %.1f s",
-            qPrintable(m_teste->backend()), mortes, rodadas,
-            m_teste->servidor()
+            qPrintable(m_base.teste().backend()), mortes, rodadas,
+            m_base.teste().servidor()
                 ? "server rolls back"
                 : qPrintable(QStringLiteral("%1 rounds left a hot journal").arg(rodadasComDiario)),
             int(relatadas.size()), linhas, relogio.elapsed() / 1000.0);

@@ -5,7 +5,8 @@
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
-#include "tests/BancoTeste.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/Falha.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,16 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString falhaDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Erro &e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 QByteArray leBytes(const QString &caminho)
 {

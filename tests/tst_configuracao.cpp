@@ -1,5 +1,6 @@
 #include "common/ArquivoConfiguracao.h"
 #include "common/Erro.h"
+#include "tests/apoio/Falha.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -132,16 +133,6 @@ void gravaBytes(const QString &caminho, const QByteArray &bytes)
 QFile::Permissions modo(const QString &caminho)
 {
     return QFile::permissions(caminho) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-}
-
-QString falhaDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Erro &e) {
-        return e.mensagem();
-    }
-    return {};
 }
 
 QProcess *iniciaFilho(QObject *dono, const QStringList &args)

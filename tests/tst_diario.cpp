@@ -3,8 +3,9 @@
 #include "data/DiarioPonto.h"
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
-#include "tests/BancoTeste.h"
-#include "tests/ExecutaAdmin.h"
+#include "tests/apoio/ExecutaAdmin.h"
+#include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QProcess>
 #include <QSqlError>
@@ -48,8 +49,7 @@ class TstDiario : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     QString m_pasta;
 
     QString arquivoBanco() const { return m_pasta + QStringLiteral("/BancoDados.sqlite"); }
@@ -58,8 +58,8 @@ private:
     // with the sqlite3 shell on the folder's file, or as the server's administrator.
     void adultera(const QString &sql)
     {
-        if (m_teste->servidor()) {
-            m_teste->administra(sql);
+        if (m_base.teste().servidor()) {
+            m_base.teste().administra(sql);
             return;
         }
         QProcess p;
@@ -71,17 +71,7 @@ private:
     QList<QStringList> linhas(const QString &sql)
     {
         Estacao e(m_pasta);
-        QSqlQuery q(e.banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QList<QStringList> resultado;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            resultado << c;
-        }
-        return resultado;
+        return linhasDe(e.banco.conexao(), sql);
     }
 
     // A journal row as another program might write it, with the number given.
@@ -106,7 +96,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
@@ -114,21 +104,15 @@ private Q_SLOTS:
     }
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_pasta = m_dir->filePath(QStringLiteral("dados"));
+        if (!m_base.inicia())
+            return;
+        m_pasta = m_base.pastaDados();
         QCOMPARE(admin(QStringList{QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")} +
-                       m_teste->opcaoServidor())
+                       m_base.teste().opcaoServidor())
                      .codigo,
                  0);
     }
-    void cleanup()
-    {
-        m_teste.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_base.encerra(); }
 
     void numeraSemLacunasEntreEstacoes()
     {
@@ -214,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(linhas(QStringLiteral("SELECT MAX(Nsr) FROM DiarioPonto WHERE Codigofunc = "
                                        "'000003'")),
                  (QList<QStringList>{{"000000013"}}));
-        QCOMPARE(linhas(m_teste->servidor()
+        QCOMPARE(linhas(m_base.teste().servidor()
                             ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname = "
                                              "'diariopontonsrvalor'")
                             : QStringLiteral("SELECT name FROM sqlite_master WHERE name = "

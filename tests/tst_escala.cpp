@@ -1,4 +1,4 @@
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/FixtureTerminal.h"
 
 #include <QBuffer>
 #include <QFrame>

@@ -4,6 +4,7 @@
 #include "common/Mensagens.h"
 #include "common/RelatorioErro.h"
 #include "regras/Identificacao.h"
+#include "tests/apoio/Falha.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -25,16 +26,6 @@ struct CapturaMensagens
     }
     ~CapturaMensagens() { Mensagens::defineExibidor(anterior); }
 };
-
-QString falhaDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Erro &e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 // Every byte value, several times over, as Windows-1252 text.
 QString todosOsBytes(int repeticoes)

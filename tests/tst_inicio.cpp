@@ -2,7 +2,7 @@
 #include "common/Funcoes.h"
 #include "config/TF_Alias.h"
 #include "regras/GuardaRelogio.h"
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/FixtureTerminal.h"
 #include "ui/PainelGradiente.h"
 #include "ui/RotuloSombreado.h"
 

@@ -4,9 +4,10 @@
 #include "data/BancoDados.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
-#include "tests/BancoTeste.h"
-#include "tests/ExecutaAdmin.h"
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/ExecutaAdmin.h"
+#include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/FixtureTerminal.h"
+#include "tests/apoio/Linhas.h"
 #include "tools/ConverteValor.h"
 
 #include <QBuffer>
@@ -176,8 +177,7 @@ class TstLegado : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     QString m_origem;
     QString m_pasta;
     QByteArray m_fotoGrande;
@@ -254,7 +254,10 @@ private:
     }
 
     // A command that makes the new data folder, sent to the test database on the server.
-    Resultado criaPasta(const QStringList &args) { return admin(args + m_teste->opcaoServidor()); }
+    Resultado criaPasta(const QStringList &args)
+    {
+        return admin(args + m_base.teste().opcaoServidor());
+    }
     Resultado importa(const QStringList &extra = {})
     {
         return criaPasta(QStringList{QStringLiteral("importar-paradox"), m_origem, m_pasta} +
@@ -269,27 +272,17 @@ private:
         sessao.adicionaSenha(SenhaTabelas::senha());
         BancoDados banco(sessao);
         banco.abrePasta(m_pasta);
-        QSqlQuery q(banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QList<QStringList> resultado;
-        while (q.next()) {
-            QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                colunas << (v.isNull()                       ? QStringLiteral("<null>")
-                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
-                            : v.typeId() == QMetaType::QByteArray
-                                ? QString::fromLatin1(v.toByteArray().toHex())
-                                : v.toString());
-            }
-            resultado << colunas;
-        }
-        return resultado;
+        return linhasDe(banco.conexao(), sql, [](const QVariant &v) {
+            return v.isNull()                       ? QStringLiteral("<null>")
+                   : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                   : v.typeId() == QMetaType::QByteArray
+                       ? QString::fromLatin1(v.toByteArray().toHex())
+                       : v.toString();
+        });
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
     void initTestCase()
     {
         m_fotoGrande = png(64, true, 0);
@@ -303,12 +296,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_origem = m_dir->filePath(QStringLiteral("antigo"));
-        m_pasta = m_dir->filePath(QStringLiteral("novo"));
+        if (!m_base.inicia())
+            return;
+        m_origem = m_base.caminho(QStringLiteral("antigo"));
+        m_pasta = m_base.caminho(QStringLiteral("novo"));
     }
 
     // Every table arrives, field by field, photos included, and the terminal punches on it.
@@ -476,14 +467,14 @@ private Q_SLOTS:
     void funcionariosCsv()
     {
         QVERIFY(criaPasta({QStringLiteral("criar"), m_pasta}).codigo == 0);
-        const QString fotos = m_dir->filePath(QStringLiteral("fotos"));
+        const QString fotos = m_base.caminho(QStringLiteral("fotos"));
         QDir().mkpath(fotos);
         QFile foto(fotos + QStringLiteral("/000042.png"));
         QVERIFY(foto.open(QIODevice::WriteOnly));
         foto.write(m_fotoMedia);
         foto.close();
         auto escreve = [&](const QByteArray &conteudo) {
-            QFile f(m_dir->filePath(QStringLiteral("f.csv")));
+            QFile f(m_base.caminho(QStringLiteral("f.csv")));
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             f.write(conteudo);
             return f.fileName();

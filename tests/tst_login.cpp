@@ -10,7 +10,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
-#include "tests/ExecutaAdmin.h"
+#include "tests/apoio/ExecutaAdmin.h"
 #include "ui/TadLabelComboBox.h"
 #include "ui/TadLabelEdit.h"
 

@@ -5,7 +5,8 @@
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
-#include "tests/BancoTeste.h"
+#include "tests/apoio/Falha.h"
+#include "tests/apoio/FixtureBackend.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -20,16 +21,6 @@
 #include <thread>
 
 namespace {
-
-QString falhaDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Erro &e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 void executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
 {
@@ -188,12 +179,11 @@ class TstMotor : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     std::unique_ptr<Sessao> m_sessao;
     std::unique_ptr<BancoDados> m_banco;
 
-    QString pasta() const { return m_dir->path() + QStringLiteral("/dados"); }
+    QString pasta() const { return m_base.pastaDados(); }
     void abreBanco()
     {
         m_banco = std::make_unique<BancoDados>(*m_sessao);
@@ -202,17 +192,15 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
     void initTestCase() { vfs::instala(); }
 
     void init()
     {
         vfs::zera();
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_teste->criaPasta(pasta(), [](BancoDados &b) {
+        if (!m_base.inicia())
+            return;
+        m_base.teste().criaPasta(pasta(), [](BancoDados &b) {
             executa(b,
                     QStringLiteral("INSERT INTO Funcionar (Codigo, Nome, Senha, Carga) "
                                    "VALUES ('000042', 'ANA', 'abc', 2.5), "
@@ -227,8 +215,7 @@ private Q_SLOTS:
     {
         m_banco.reset();
         m_sessao.reset();
-        m_teste.reset();
-        m_dir.reset();
+        m_base.encerra();
     }
 
     void colunasNaOrdemDeclarada()
@@ -337,9 +324,9 @@ private Q_SLOTS:
                      banco.defineAlias(QStringLiteral("Y"));
                      banco.abre();
                  }).isEmpty());
-        if (m_teste->servidor()) {
+        if (m_base.teste().servidor()) {
             // A connection file naming a database the server does not have is refused.
-            ConexaoServidor falta = m_teste->conexao();
+            ConexaoServidor falta = m_base.teste().conexao();
             falta.banco += QStringLiteral("_falta");
             falta.gravaArquivo(vazia.path() + u'/' + ConexaoServidor::kArquivo);
             sessao.adicionaAlias(QStringLiteral("X"), vazia.path());
@@ -583,7 +570,7 @@ private Q_SLOTS:
         QFETCH(int, execucoes);
         QFETCH(bool, gravou);
         // The native code of the same failure on SQLite and on PostgreSQL.
-        const int lado = m_teste->servidor() ? 1 : 0;
+        const int lado = m_base.teste().servidor() ? 1 : 0;
         const QString nativo = codigo.section(u'|', lado, lado);
         int vezes = 0;
         const QString falha = falhaDe([&] {
@@ -620,14 +607,14 @@ private Q_SLOTS:
             m_banco->executaEscrita([&] {
                 executa(*m_banco, QStringLiteral("INSERT INTO EPontos (Numero) VALUES (?)"),
                         {QString::number(i)});
-                if (!m_teste->servidor())
+                if (!m_base.teste().servidor())
                     return;
                 QSqlQuery q(m_banco->conexao());
                 QVERIFY(q.exec(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS text)")));
                 QVERIFY(q.next());
                 lsn = q.value(0).toString();
             });
-            if (!m_teste->servidor())
+            if (!m_base.teste().servidor())
                 continue;
             QSqlQuery q(m_banco->conexao());
             QVERIFY(q.prepare(
@@ -636,7 +623,7 @@ private Q_SLOTS:
             QVERIFY(q.exec() && q.next());
             QVERIFY2(q.value(0).toBool(), qPrintable(QStringLiteral("escrita %1").arg(i)));
         }
-        if (!m_teste->servidor()) {
+        if (!m_base.teste().servidor()) {
             QCOMPARE(vfs::apagouDiarioSemSync.load(), 0);
             QCOMPARE(vfs::apagouDiarioComSync.load(), 5);
         }
@@ -688,7 +675,7 @@ private Q_SLOTS:
         QFETCH(bool, escrita);
         QFETCH(QString, mensagem);
         QFETCH(QString, motor);
-        if (m_teste->servidor())
+        if (m_base.teste().servidor())
             QSKIP("the faults are injected under SQLite");
         abreBanco(); // a fresh connection reads the pages from the disk
         if (falha == u"cheio")

@@ -3,8 +3,9 @@
 #include "data/BancoDados.h"
 #include "data/DiarioPonto.h"
 #include "data/SenhaTabelas.h"
-#include "tests/BancoTeste.h"
-#include "tests/ExecutaAdmin.h"
+#include "tests/apoio/ExecutaAdmin.h"
+#include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QImage>
 #include <QProcess>
@@ -26,14 +27,13 @@ class TstPontoAdmin : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     QString m_pasta;
 
     // "criar" for the backend of the run: on the server, with the test database's connection.
     Resultado criar(const QString &pasta, const QStringList &extra = {})
     {
-        return admin(QStringList{QStringLiteral("criar"), pasta} + m_teste->opcaoServidor() +
+        return admin(QStringList{QStringLiteral("criar"), pasta} + m_base.teste().opcaoServidor() +
                      extra);
     }
 
@@ -44,40 +44,24 @@ private:
         sessao.adicionaSenha(SenhaTabelas::senha());
         BancoDados banco(sessao);
         banco.abrePasta(m_pasta);
-        QSqlQuery q(banco.conexao());
-        if (!q.exec(sql))
-            qWarning() << q.lastError().text();
-        QStringList resultado;
-        while (q.next()) {
-            QStringList colunas;
-            for (int i = 0; i < q.record().count(); ++i) {
-                // The same text on both backends: null as empty, a time without milliseconds.
-                const QVariant v = q.value(i);
-                colunas << (v.isNull()                       ? QString()
-                            : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
-                                                             : v.toString());
-            }
-            resultado << colunas.join(QLatin1Char('|'));
-        }
-        return resultado;
+        // The same text on both backends: null as empty, a time without milliseconds.
+        return linhasJuntas(banco.conexao(), sql, [](const QVariant &v) {
+            return v.isNull()                       ? QString()
+                   : v.typeId() == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss")
+                                                    : v.toString();
+        });
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
 
-    void cleanup()
-    {
-        m_teste.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_base.encerra(); }
 
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_pasta = m_dir->path() + QStringLiteral("/dados");
+        if (!m_base.inicia())
+            return;
+        m_pasta = m_base.pastaDados();
     }
 
     void criarDemo()
@@ -122,9 +106,9 @@ private Q_SLOTS:
         const Resultado de_novo = criar(m_pasta);
         QCOMPARE(de_novo.codigo, 1);
         QVERIFY(de_novo.erros.contains(QStringLiteral("Já existe um banco de dados")));
-        if (m_teste->servidor()) {
+        if (m_base.teste().servidor()) {
             // Another folder on the same server database finds the tables there.
-            const QString outra = m_dir->filePath(QStringLiteral("outra"));
+            const QString outra = m_base.caminho(QStringLiteral("outra"));
             const Resultado r2 = criar(outra);
             QCOMPARE(r2.codigo, 1);
             QVERIFY2(r2.erros.contains(QStringLiteral("já tem a tabela")), qPrintable(r2.erros));
@@ -164,9 +148,9 @@ private Q_SLOTS:
     void funcionario()
     {
         QCOMPARE(criar(m_pasta).codigo, 0);
-        const QString foto = m_dir->filePath(QStringLiteral("foto.png"));
+        const QString foto = m_base.caminho(QStringLiteral("foto.png"));
         QImage(10, 10, QImage::Format_RGB32).save(foto);
-        const QString lixo = m_dir->filePath(QStringLiteral("lixo.png"));
+        const QString lixo = m_base.caminho(QStringLiteral("lixo.png"));
         QFile f(lixo);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("não é imagem");
@@ -207,7 +191,7 @@ private Q_SLOTS:
              "O código do funcionário 'JOSÉ' tem o caractere 'É'"},
             {cmd(QStringLiteral("1"), QStringLiteral("1234567")), "A senha tem 7 caracteres"},
             {cmd(QStringLiteral("1"), QStringLiteral("a"),
-                 {QStringLiteral("--foto"), m_dir->filePath(QStringLiteral("x.png"))}),
+                 {QStringLiteral("--foto"), m_base.caminho(QStringLiteral("x.png"))}),
              "O arquivo de foto não existe"},
             {cmd(QStringLiteral("1"), QStringLiteral("a"), {QStringLiteral("--foto"), lixo}),
              "não é uma imagem legível"},
@@ -258,7 +242,7 @@ private Q_SLOTS:
             QString erros = QString::fromUtf8(p.readAllStandardError());
             // The tests' own server runs without disk syncs for speed, and the program rightly
             // warns about such a server: that warning is its own message.
-            if (m_teste->servidor())
+            if (m_base.teste().servidor())
                 erros.remove(QRegularExpression(
                     QStringLiteral("^ponto\\.banco\\.servidor: the database server runs with "
                                    "fsync[^\\n]*\\n"),
@@ -267,7 +251,7 @@ private Q_SLOTS:
                              QString::fromUtf8(p.readAllStandardOutput()), erros};
         };
         Resultado r = roda(QStringList{QStringLiteral("criar"), m_pasta} +
-                           m_teste->opcaoServidor() + QStringList{QStringLiteral("--demo")});
+                           m_base.teste().opcaoServidor() + QStringList{QStringLiteral("--demo")});
         QCOMPARE(r.erros, QString());
         QCOMPARE(r.codigo, 0);
         QVERIFY(r.saida.contains(m_pasta));
@@ -348,13 +332,14 @@ private Q_SLOTS:
     // command (and station) that opens the folder afterwards works on the server.
     void migrar()
     {
-        if (!m_teste->servidor())
+        if (!m_base.teste().servidor())
             QSKIP("moves a folder to the server");
-        const QStringList migrar{QStringLiteral("migrar"), m_pasta, QStringLiteral("--postgresql"),
-                                 QStringLiteral("dbname=%1 host=%2 port=%3 user=%4")
-                                     .arg(m_teste->conexao().banco, m_teste->conexao().servidor)
-                                     .arg(m_teste->conexao().porta)
-                                     .arg(m_teste->conexao().usuario)};
+        const QStringList migrar{
+            QStringLiteral("migrar"), m_pasta, QStringLiteral("--postgresql"),
+            QStringLiteral("dbname=%1 host=%2 port=%3 user=%4")
+                .arg(m_base.teste().conexao().banco, m_base.teste().conexao().servidor)
+                .arg(m_base.teste().conexao().porta)
+                .arg(m_base.teste().conexao().usuario)};
         QCOMPARE(admin({QStringLiteral("criar"), m_pasta, QStringLiteral("--demo")}).codigo, 0);
         const QStringList fotos = linhas(QStringLiteral("SELECT Foto FROM Funcionar ORDER BY 1"));
         {
@@ -404,7 +389,7 @@ private Q_SLOTS:
 
         // A server database that already has the tables refuses another folder's rows, and
         // that folder stays as it was.
-        const QString outra = m_dir->filePath(QStringLiteral("outra"));
+        const QString outra = m_base.caminho(QStringLiteral("outra"));
         QCOMPARE(admin({QStringLiteral("criar"), outra}).codigo, 0);
         QStringList paraOutra = migrar;
         paraOutra[1] = outra;
@@ -418,7 +403,7 @@ private Q_SLOTS:
 
     void pastaSemBanco()
     {
-        const Resultado r = admin({QStringLiteral("registros"), m_dir->path()});
+        const Resultado r = admin({QStringLiteral("registros"), m_base.raiz()});
         QCOMPARE(r.codigo, 1);
         QVERIFY(r.erros.contains(QStringLiteral("não contém um banco de dados")));
     }

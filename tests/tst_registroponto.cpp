@@ -3,7 +3,8 @@
 #include "data/CriacaoBanco.h"
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
-#include "tests/BancoTeste.h"
+#include "tests/apoio/FixtureBackend.h"
+#include "tests/apoio/Linhas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,8 +33,7 @@ class TstRegistroPonto : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<BancoTeste> m_teste;
+    FixtureBackend m_base;
     std::unique_ptr<Sessao> m_sessao;
     std::unique_ptr<BancoDados> m_banco;
     std::unique_ptr<RegistroPonto> m_registro;
@@ -46,18 +46,10 @@ private:
     // The day records, oldest first: "Numero|Data|Codigofunc|slot1..slot6".
     QStringList registros()
     {
-        QSqlQuery q(m_banco->conexao());
-        q.exec(
+        return linhasJuntas(
+            m_banco->conexao(),
             QStringLiteral("SELECT Numero, Data, Codigofunc, Entrada1, Saida1, Entrada2, Saida2, "
                            "Entrada3, Saida3 FROM EPontos ORDER BY Registro"));
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 9; ++i)
-                c << q.value(i).toString();
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
     }
     std::optional<Batida> bate(const QString &quando)
     {
@@ -66,19 +58,17 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase_data() { BancoTeste::linhasDeBackend(); }
+    void initTestCase_data() { FixtureBackend::linhas(); }
 
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
-        PONTO_EXIGE_BACKEND(backend);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_teste = std::make_unique<BancoTeste>(backend);
-        m_teste->criaPasta(m_dir->path());
+        if (!m_base.inicia())
+            return;
+        m_base.teste().criaPasta(m_base.raiz());
         m_sessao = std::make_unique<Sessao>();
         m_sessao->adicionaSenha(SenhaTabelas::senha());
         m_banco = std::make_unique<BancoDados>(*m_sessao);
-        m_banco->abrePasta(m_dir->path());
+        m_banco->abrePasta(m_base.raiz());
         m_registro = std::make_unique<RegistroPonto>(*m_banco);
     }
     void cleanup()
@@ -86,8 +76,7 @@ private Q_SLOTS:
         m_registro.reset();
         m_banco.reset();
         m_sessao.reset();
-        m_teste.reset();
-        m_dir.reset();
+        m_base.encerra();
     }
 
     void decisao_data()
@@ -248,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(bate(QStringLiteral("2026-12-14 08:00:00")), Batida::Entrada1);
         QCOMPARE(registros().last().left(10), QStringLiteral("0000000101"));
         QSqlQuery q(m_banco->conexao());
-        QVERIFY(q.exec(m_teste->servidor()
+        QVERIFY(q.exec(m_base.teste().servidor()
                            ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = "
                                             "'epontosnumerovalor'")
                            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = "

@@ -3,6 +3,7 @@
 #include "common/FormatoRegional.h"
 #include "common/Funcoes.h"
 #include "regras/GuardaRelogio.h"
+#include "tests/apoio/Falha.h"
 
 #include <QDir>
 #include <QProcess>
@@ -46,16 +47,6 @@ QDateTime momento(const char *texto)
 {
     return QDateTime::fromString(QString::fromLatin1(texto),
                                  QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
-
-QString falhaDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Erro &e) {
-        return e.mensagem();
-    }
-    return {};
 }
 
 } // namespace

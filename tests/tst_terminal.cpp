@@ -1,8 +1,8 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
 #include "regras/GuardaRelogio.h"
-#include "tests/BancoTeste.h"
-#include "tests/FixtureTerminal.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
 
 #include <QElapsedTimer>

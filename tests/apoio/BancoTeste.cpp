@@ -1,4 +1,4 @@
-#include "tests/BancoTeste.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include "common/Erro.h"
 #include "data/CriacaoBanco.h"
@@ -13,33 +13,6 @@
 namespace {
 
 const char *const kVariavel = "PONTO_TESTE_PG";
-
-// Runs statements on a connection of its own that lives only for this call.
-void executaComo(const ConexaoServidor &conexao, const QStringList &comandos)
-{
-    static QAtomicInteger<int> contador;
-    const QString nome = QStringLiteral("admin-teste-%1").arg(contador.fetchAndAddRelaxed(1));
-    QString falha;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-        conexao.configura(db);
-        if (!db.open()) {
-            falha = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            for (const QString &sql : comandos) {
-                if (!q.exec(sql)) {
-                    falha = sql + QStringLiteral(": ") + q.lastError().text();
-                    break;
-                }
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    if (!falha.isEmpty())
-        throw Erro(falha);
-}
 
 } // namespace
 
@@ -58,6 +31,53 @@ QString BancoTeste::indisponivel(const QString &backend, bool &falhar)
     falhar = qEnvironmentVariable("CI") == QLatin1String("true");
     return QStringLiteral("PONTO_TESTE_PG não está definida: sem servidor PostgreSQL de teste "
                           "(./test inicia um)");
+}
+
+bool BancoTeste::exige(const QString &backend, std::source_location onde)
+{
+    bool falhar = false;
+    const QString motivo = indisponivel(backend, falhar);
+    if (motivo.isEmpty())
+        return true;
+    if (falhar)
+        QTest::qFail(qPrintable(motivo), onde.file_name(), int(onde.line()));
+    else
+        QTest::qSkip(qPrintable(motivo), onde.file_name(), int(onde.line()));
+    return false;
+}
+
+bool BancoTeste::executaComo(const ConexaoServidor &conexao, const QStringList &comandos,
+                             const QString &consulta)
+{
+    static QAtomicInteger<int> contador;
+    const QString nome = QStringLiteral("admin-teste-%1").arg(contador.fetchAndAddRelaxed(1));
+    bool resposta = false;
+    QString falha;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+        conexao.configura(db);
+        if (!db.open()) {
+            falha = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            for (const QString &sql : comandos) {
+                if (!q.exec(sql)) {
+                    falha = sql + QStringLiteral(": ") + q.lastError().text();
+                    break;
+                }
+            }
+            if (falha.isEmpty() && !consulta.isEmpty()) {
+                if (!q.exec(consulta))
+                    falha = consulta + QStringLiteral(": ") + q.lastError().text();
+                resposta = q.next();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (!falha.isEmpty())
+        throw Erro(falha);
+    return resposta;
 }
 
 BancoTeste::BancoTeste(QString backend) : m_backend(std::move(backend)) {}

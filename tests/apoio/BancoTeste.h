@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <source_location>
 
 // The data folders of the tests, on either backend, so that one suite runs on both:
 //
@@ -26,6 +27,9 @@ public:
     static void linhasDeBackend();
     // Why a backend cannot run here, empty when it can; `falhar` tells a skip from a failure.
     static QString indisponivel(const QString &backend, bool &falhar);
+    // False, with the running test skipped or failed at `onde`, when `backend` cannot run here.
+    static bool exige(const QString &backend,
+                      std::source_location onde = std::source_location::current());
 
     explicit BancoTeste(QString backend);
     ~BancoTeste();
@@ -45,6 +49,10 @@ public:
     QStringList opcaoServidor();
     // The server's administrator connection from PONTO_TESTE_PG.
     static ConexaoServidor conexaoAdministrador();
+    // Runs `comandos` on a connection of its own that lives only for this call, then
+    // `consulta` when given, and tells whether that returned a row.
+    static bool executaComo(const ConexaoServidor &conexao, const QStringList &comandos,
+                            const QString &consulta = {});
     // Runs one statement on the server as the administrator, in the test database or, with
     // `noBancoDeTeste` false, in the administrator's own.
     void administra(const QString &sql, bool noBancoDeTeste = true);
@@ -61,11 +69,6 @@ private:
 // Skips or fails the running test when its backend cannot run here.
 #define PONTO_EXIGE_BACKEND(backend)                                                               \
     do {                                                                                           \
-        bool falhar_ = false;                                                                      \
-        const QString motivo_ = BancoTeste::indisponivel(backend, falhar_);                        \
-        if (!motivo_.isEmpty()) {                                                                  \
-            if (falhar_)                                                                           \
-                QFAIL(qPrintable(motivo_));                                                        \
-            QSKIP(qPrintable(motivo_));                                                            \
-        }                                                                                          \
+        if (!BancoTeste::exige(backend))                                                           \
+            return;                                                                                \
     } while (false)

@@ -10,6 +10,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/Sessao.h"
 #include "terminal/TF_Pri.h"
+#include "tests/apoio/Linhas.h"
 #include "ui/TEdit.h"
 #include "ui/TMaskEdit.h"
 
@@ -127,18 +128,10 @@ public:
     // Rows of the day-record table: "Data|Codigofunc|slot1..slot6".
     QStringList registros()
     {
-        QSqlQuery q(janela->Database1.conexao());
-        q.exec(
+        return linhasJuntas(
+            janela->Database1.conexao(),
             QStringLiteral("SELECT Data, Codigofunc, Entrada1, Saida1, Entrada2, Saida2, Entrada3, "
                            "Saida3 FROM EPontos ORDER BY Registro"));
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 8; ++i)
-                c << q.value(i).toString();
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
     }
 
     // Makes the data folder filled by the function given: the embedded database unless a
