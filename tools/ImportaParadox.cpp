@@ -3,8 +3,8 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
+#include "data/CargaTabela.h"
 #include "data/CriacaoBanco.h"
-#include "data/ErroBanco.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
 #include "regras/Identificacao.h"
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <memory>
 
 namespace ImportaParadox {
@@ -156,48 +155,6 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
     return t;
 }
 
-// A statement on the tables' structure. Run as it stands: the server cannot prepare one.
-void alteraEstrutura(BancoDados &banco, const QString &sql)
-{
-    QSqlQuery q(banco.conexao());
-    if (!q.exec(sql))
-        throw erroDeBanco(q.lastError());
-}
-
-void grava(BancoDados &banco, const TabelaConvertida &t)
-{
-    if (t.colunas.isEmpty())
-        return;
-    QStringList nomes;
-    for (const DefCampo *c : t.colunas)
-        nomes << c->nome;
-    QSqlQuery q(banco.conexao());
-    if (!q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(t.def->nome, nomes.join(QStringLiteral(", ")),
-                     QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
-        throw erroDeBanco(q.lastError());
-    for (int i = 0; i < t.linhas.size(); ++i) {
-        const QVariantList &linha = t.linhas.at(i);
-        for (int c = 0; c < linha.size(); ++c) {
-            const QVariant &v = linha.at(c);
-            const TipoCampo tipo = t.colunas.at(c)->tipo;
-            // A null picture must still travel as bytes for the server's BYTEA column.
-            q.addBindValue(v.isNull() && tipo == TipoCampo::Grafico
-                               ? QVariant(QMetaType(QMetaType::QByteArray))
-                               : banco.dialeto().paraBanco(v, tipo));
-        }
-        if (!q.exec())
-            throw Erro(QStringLiteral("%1, registro %2: %3")
-                           .arg(t.def->nome)
-                           .arg(t.registros.at(i))
-                           .arg(erroDeBanco(q.lastError()).mensagem()));
-    }
-    // Row keys copied from the old table: the next key must come after them.
-    if (t.colunas.contains(t.def->campo(t.def->chave)))
-        banco.dialeto().acertaAutoNumeracao(banco.conexao(), t.def->nome, t.def->chave);
-}
-
 } // namespace
 
 Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
@@ -266,17 +223,10 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         return relatorio;
 
     const auto preenche = [&](BancoDados &banco) {
-        if (!repetidos.isEmpty()) {
-            for (const DefIndice &indice : Esquema::epontos().indices) {
-                if (indice.unico && indice.campos == QStringList{QStringLiteral("Numero")}) {
-                    alteraEstrutura(banco, QStringLiteral("DROP INDEX %1").arg(indice.nome));
-                    alteraEstrutura(banco, QStringLiteral("CREATE INDEX %1 ON %2 (Numero)")
-                                               .arg(indice.nome, Esquema::epontos().nome));
-                }
-            }
-        }
+        if (!repetidos.isEmpty())
+            CargaTabela::permiteRepetidos(banco, Esquema::epontos(), QStringLiteral("Numero"));
         for (const TabelaConvertida &t : std::as_const(tabelas))
-            grava(banco, t);
+            CargaTabela::insereLinhas(banco, *t.def, t.colunas, t.linhas, t.registros);
     };
     if (opcoes.servidor)
         CriacaoBanco::criaPastaServidor(pasta, *opcoes.servidor, preenche);
