@@ -77,11 +77,11 @@ QVariant codigoDoFuncionario(const QVariant &valor)
     return CodigoParaCadastro(texto);
 }
 
-TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
-                          Contagem &contagem)
+// The target columns the old table has, and where each is in the old table; the columns
+// on either side alone are reported.
+QList<int> casaColunas(const LeitorParadox &leitor, const DefTabela &def, TabelaConvertida &t,
+                       Relatorio &relatorio)
 {
-    TabelaConvertida t;
-    t.def = &def;
     QList<int> origem;
     for (const DefCampo &campo : def.campos) {
         const int indice = leitor.indice(campo.nome);
@@ -100,48 +100,64 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
                                                "no banco novo e não foi copiada")
                                     .arg(def.nome, campo.nome, LeitorParadox::descricaoTipo(campo));
     }
+    return origem;
+}
 
+// One old record as a row of the target columns; the problems found instead, if any.
+QVariantList converteRegistro(const LeitorParadox &leitor, const TabelaConvertida &t,
+                              const QList<int> &origem, int r, QList<Problema> &problemas)
+{
+    const DefTabela &def = *t.def;
+    const int numero = r + 1;
+    QVariantList linha;
+    QList<QVariant> valores;
+    try {
+        valores = leitor.registro(r);
+    } catch (const Erro &e) {
+        problemas << Problema{def.nome, numero, QString(), QString(), e.mensagem()};
+    }
+    for (int c = 0; c < t.colunas.size() && problemas.isEmpty(); ++c) {
+        const DefCampo &campo = *t.colunas.at(c);
+        const QVariant &valor = valores.at(origem.at(c));
+        try {
+            if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
+                linha << numeroDoDia(valor);
+            else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
+                linha << codigoDoFuncionario(valor);
+            else
+                linha << ConverteValor::paraCampo(campo, valor);
+        } catch (const Erro &e) {
+            problemas << Problema{def.nome, numero, campo.nome, ConverteValor::descricao(valor),
+                                  e.mensagem()};
+        }
+    }
+    return linha;
+}
+
+TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
+                          Contagem &contagem)
+{
+    TabelaConvertida t;
+    t.def = &def;
+    const QList<int> origem = casaColunas(leitor, def, t, relatorio);
     // Keys the new table keeps unique: a repeated one cannot be written.
     QHash<QString, int> chaves;
     const QString campoUnico = def.campoIndice;
+    const int colunaUnica =
+        campoUnico.isEmpty() ? -1 : int(t.colunas.indexOf(def.campo(campoUnico)));
     contagem.lidos = leitor.registros();
     for (int r = 0; r < leitor.registros(); ++r) {
         const int numero = r + 1;
         QList<Problema> problemas;
-        QVariantList linha;
-        QList<QVariant> valores;
-        try {
-            valores = leitor.registro(r);
-        } catch (const Erro &e) {
-            problemas << Problema{def.nome, numero, QString(), QString(), e.mensagem()};
-        }
-        for (int c = 0; c < t.colunas.size() && problemas.isEmpty(); ++c) {
-            const DefCampo &campo = *t.colunas.at(c);
-            const QVariant &valor = valores.at(origem.at(c));
-            try {
-                if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
-                    linha << numeroDoDia(valor);
-                else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
-                    linha << codigoDoFuncionario(valor);
-                else
-                    linha << ConverteValor::paraCampo(campo, valor);
-            } catch (const Erro &e) {
-                problemas << Problema{def.nome, numero, campo.nome, ConverteValor::descricao(valor),
-                                      e.mensagem()};
-            }
-        }
-        if (problemas.isEmpty() && !campoUnico.isEmpty()) {
-            const int c = t.colunas.indexOf(def.campo(campoUnico));
-            if (c >= 0 && !linha.at(c).isNull()) {
-                const QString chave = linha.at(c).toString();
-                if (chaves.contains(chave))
-                    problemas << Problema{def.nome, numero, campoUnico, chave,
-                                          QStringLiteral("repetido; o registro %1 já tem este "
-                                                         "valor")
-                                              .arg(chaves.value(chave))};
-                else
-                    chaves.insert(chave, numero);
-            }
+        const QVariantList linha = converteRegistro(leitor, t, origem, r, problemas);
+        if (problemas.isEmpty() && colunaUnica >= 0 && !linha.at(colunaUnica).isNull()) {
+            const QString chave = linha.at(colunaUnica).toString();
+            if (chaves.contains(chave))
+                problemas << Problema{def.nome, numero, campoUnico, chave,
+                                      QStringLiteral("repetido; o registro %1 já tem este valor")
+                                          .arg(chaves.value(chave))};
+            else
+                chaves.insert(chave, numero);
         }
         if (!problemas.isEmpty()) {
             relatorio.problemas << problemas;
@@ -155,16 +171,13 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
     return t;
 }
 
-} // namespace
-
-Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
+// Every old table of the folder, read and converted.
+QList<TabelaConvertida> leTabelas(const QString &origem, const Opcoes &opcoes, Relatorio &relatorio)
 {
     const QDir dir(origem);
     if (origem.isEmpty() || !dir.exists())
         throw Erro(QStringLiteral("A pasta %1 não existe").arg(QDir::toNativeSeparators(origem)));
-
     const QString senha = opcoes.senha.isEmpty() ? SenhaTabelas::senha() : opcoes.senha;
-    Relatorio relatorio;
     QList<TabelaConvertida> tabelas;
     for (const DefTabela *def : Esquema::tabelas()) {
         const QString arquivo = achaArquivo(dir, def->nome + QStringLiteral(".db"));
@@ -184,10 +197,14 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         tabelas << converte(leitor, *def, relatorio, contagem);
         relatorio.tabelas << contagem;
     }
+    return tabelas;
+}
 
-    // Repeated day-record numbers are kept as they are; the new table then indexes the
-    // number without uniqueness, and the terminal's numbers go on after the greatest.
-    const TabelaConvertida &dias = tabelas.last();
+// Repeated day-record numbers are kept as they are; the new table then indexes the number
+// without uniqueness, and the terminal's numbers go on after the greatest. Returns the
+// repeated numbers, each reported with its records.
+QStringList relataNumerosDoDia(const TabelaConvertida &dias, Relatorio &relatorio)
+{
     const int colunaNumero =
         dias.colunas.indexOf(Esquema::epontos().campo(QStringLiteral("Numero")));
     QHash<QString, QList<int>> porNumero;
@@ -218,14 +235,23 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         relatorio.avisos << QStringLiteral("EPontos: o maior número é %1; os novos registros do "
                                            "dia continuam a partir dele")
                                 .arg(maior);
+    return repetidos;
+}
 
+} // namespace
+
+Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
+{
+    Relatorio relatorio;
+    const QList<TabelaConvertida> tabelas = leTabelas(origem, opcoes, relatorio);
+    const QStringList repetidos = relataNumerosDoDia(tabelas.last(), relatorio);
     if (!relatorio.problemas.isEmpty() && !opcoes.ignorarErros)
         return relatorio;
 
     const auto preenche = [&](BancoDados &banco) {
         if (!repetidos.isEmpty())
             CargaTabela::permiteRepetidos(banco, Esquema::epontos(), QStringLiteral("Numero"));
-        for (const TabelaConvertida &t : std::as_const(tabelas))
+        for (const TabelaConvertida &t : tabelas)
             CargaTabela::insereLinhas(banco, *t.def, t.colunas, t.linhas, t.registros);
     };
     if (opcoes.servidor)
