@@ -2,6 +2,7 @@
 
 #include "common/Erro.h"
 #include "data/ErroBanco.h"
+#include "data/Sql.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -157,10 +158,10 @@ void Consulta::grava()
 QSqlRecord Consulta::leLinhaPorChave(const QVariant &chave) const
 {
     const std::shared_ptr<QSqlQuery> q =
-        m_banco.preparada(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                              .arg(m_tabelaViva->nome, m_tabelaViva->chave));
-    q->addBindValue(chave);
-    m_banco.executa(q);
+        Sql::executaGuardada(m_banco,
+                             QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                                 .arg(m_tabelaViva->nome, m_tabelaViva->chave),
+                             {chave});
     if (!q->next())
         throw Erro(QStringLiteral("O registro gravado não foi encontrado na tabela %1")
                        .arg(m_tabelaViva->nome));
@@ -177,13 +178,13 @@ void Consulta::gravaEdicao()
     const QSqlRecord &original = m_linhas.at(m_atual);
     const QVariant chave = original.value(m_tabelaViva->chave);
 
-    QStringList atribuicoes;
+    QStringList colunas;
     QStringList condicoes{m_tabelaViva->chave + QStringLiteral(" = ?")};
     QVariantList valores;
     QVariantList valoresCondicao{chave};
     for (const auto &[nome, valor] : m_alteracoes) {
         const DefCampo &def = campoVivo(nome);
-        atribuicoes << nome + QStringLiteral(" = ?");
+        colunas << nome;
         valores << dialeto.paraBanco(valor, def.tipo);
         const QVariant antigo = original.value(nome);
         if (antigo.isNull()) {
@@ -196,10 +197,8 @@ void Consulta::gravaEdicao()
         }
     }
     Ocupado ocupado(m_banco.sessao());
-    const std::shared_ptr<QSqlQuery> q =
-        m_banco.preparada(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                              .arg(m_tabelaViva->nome, atribuicoes.join(QStringLiteral(", ")),
-                                   condicoes.join(QStringLiteral(" AND "))));
+    const std::shared_ptr<QSqlQuery> q = m_banco.preparada(
+        Sql::textoAlteracao(m_tabelaViva->nome, colunas, condicoes.join(QStringLiteral(" AND "))));
     for (const QVariant &v : std::as_const(valores))
         q->addBindValue(v);
     for (const QVariant &v : std::as_const(valoresCondicao))
@@ -224,22 +223,13 @@ void Consulta::gravaInsercao()
 {
     const Dialeto &dialeto = m_banco.dialeto();
     QStringList nomes;
-    QStringList marcadores;
     QVariantList valores;
     for (const auto &[nome, valor] : m_alteracoes) {
         nomes << nome;
-        marcadores << QStringLiteral("?");
         valores << dialeto.paraBanco(valor, campoVivo(nome).tipo);
     }
     Ocupado ocupado(m_banco.sessao());
-    const std::shared_ptr<QSqlQuery> q =
-        m_banco.preparada(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(m_tabelaViva->nome, nomes.join(QStringLiteral(", ")),
-                                   marcadores.join(QStringLiteral(", "))));
-    for (const QVariant &v : std::as_const(valores))
-        q->addBindValue(v);
-    m_banco.executa(q);
-    q->finish();
+    Sql::executaGuardada(m_banco, Sql::textoInsercao(m_tabelaViva->nome, nomes), valores)->finish();
     const QVariant chave =
         dialeto.chaveInserida(m_banco.conexao(), m_tabelaViva->nome, m_tabelaViva->chave);
     m_linhas.append(leLinhaPorChave(chave));

@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
+#include "data/Sql.h"
 #include "data/Tabela.h"
 
 #include <QDir>
@@ -16,10 +17,8 @@ namespace CriacaoBanco {
 void criaTabelas(BancoDados &banco)
 {
     const Dialeto &dialeto = banco.dialeto();
-    QSqlQuery q(banco.conexao());
-    auto executa = [&q](const QString &sql) {
-        if (!q.exec(sql))
-            throw erroDeBanco(q.lastError());
+    const auto executa = [&banco](const QString &sql) {
+        Sql::executaSemPreparar(banco.conexao(), sql);
     };
     for (const DefTabela *tabela :
          Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa()}) {
@@ -31,12 +30,10 @@ void criaTabelas(BancoDados &banco)
                            "Verificador VARCHAR(64) NOT NULL)")
                 .arg(Esquema::kTabelaProtecao));
     for (const DefTabela *tabela : Esquema::tabelas()) {
-        q.prepare(QStringLiteral("INSERT INTO %1 (Tabela, Verificador) VALUES (?, ?)")
-                      .arg(Esquema::kTabelaProtecao));
-        q.addBindValue(tabela->nome);
-        q.addBindValue(SenhaTabelas::verificador(tabela->nome, SenhaTabelas::senha()));
-        if (!q.exec())
-            throw erroDeBanco(q.lastError());
+        Sql::insere(banco, Esquema::kTabelaProtecao,
+                    {{QStringLiteral("Tabela"), tabela->nome},
+                     {QStringLiteral("Verificador"),
+                      SenhaTabelas::verificador(tabela->nome, SenhaTabelas::senha())}});
     }
 }
 
@@ -44,12 +41,9 @@ bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
 {
     if (banco.dialeto().tabelaExiste(banco.conexao(), tabela.nome))
         return false;
-    QSqlQuery q(banco.conexao());
     for (const QString &sql : QStringList{Dialeto::sqlCriaTabela(banco.dialeto(), tabela)} +
-                                  Dialeto::sqlCriaIndices(tabela)) {
-        if (!q.exec(sql))
-            throw erroDeBanco(q.lastError());
-    }
+                                  Dialeto::sqlCriaIndices(tabela))
+        Sql::executaSemPreparar(banco.conexao(), sql);
     return true;
 }
 
@@ -59,14 +53,13 @@ bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QStrin
     // that would lock the table against writers and print a notice even when the index is
     // there. Unquoted names are stored lower-cased there.
     const bool servidor = banco.dialeto().nomeDriverQt() == QLatin1String("QPSQL");
-    QSqlQuery q(banco.conexao());
-    q.prepare(servidor ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
-                                        "current_schema() AND indexname = lower(?)")
-                       : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
-                                        "name = ? COLLATE NOCASE"));
-    q.addBindValue(nomeIndice);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
+    QSqlQuery q =
+        Sql::executa(banco,
+                     servidor ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
+                                               "current_schema() AND indexname = lower(?)")
+                              : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = "
+                                               "'index' AND name = ? COLLATE NOCASE"),
+                     {nomeIndice});
     if (q.next())
         return false;
     q.finish();
@@ -216,12 +209,8 @@ QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
                     QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                         .arg(colunas.join(QStringLiteral(", ")), tabela->nome, tabela->chave)))
                 throw erroDeBanco(leitura.lastError());
-            QSqlQuery escrita(banco.conexao());
-            if (!escrita.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(tabela->nome, colunas.join(QStringLiteral(", ")),
-                                          QStringList(colunas.size(), QStringLiteral("?"))
-                                              .join(QStringLiteral(", ")))))
-                throw erroDeBanco(escrita.lastError());
+            QSqlQuery escrita =
+                Sql::prepara(banco.conexao(), Sql::textoInsercao(tabela->nome, colunas));
             const int posicaoChave = int(colunas.indexOf(tabela->chave));
             int linhas = 0;
             while (leitura.next()) {

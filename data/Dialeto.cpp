@@ -1,5 +1,12 @@
 #include "data/Dialeto.h"
 
+QVariant Dialeto::paraColuna(const QVariant &valor, TipoCampo tipo) const
+{
+    if (valor.isNull() && tipo == TipoCampo::Grafico)
+        return QVariant(QMetaType(QMetaType::QByteArray));
+    return paraBanco(valor, tipo);
+}
+
 QString Dialeto::sqlCriaTabela(const Dialeto &dialeto, const DefTabela &tabela)
 {
     QStringList colunas;

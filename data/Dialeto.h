@@ -49,6 +49,9 @@ public:
     }
     // A value as the driver must receive it for a column of this type.
     virtual QVariant paraBanco(const QVariant &valor, TipoCampo tipo) const = 0;
+    // As paraBanco, but a null picture still travels as bytes: the server's BYTEA column
+    // refuses a null of another type.
+    QVariant paraColuna(const QVariant &valor, TipoCampo tipo) const;
     // A value read from a column of this type, as the program reads it on every backend:
     // dates as QDate and times of day as QTime, whatever the database stores them as.
     virtual QVariant doBanco(const QVariant &valor, TipoCampo) const { return valor; }

@@ -1,6 +1,7 @@
 #include "data/DialetoPostgres.h"
 
 #include "data/ErroBanco.h"
+#include "data/Sql.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -12,19 +13,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcPostgres, "ponto.banco.servidor", QtWarningMsg)
-
-QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw erroDeBanco(q.lastError());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    return q;
-}
 
 } // namespace
 
@@ -80,17 +68,18 @@ QString DialetoPostgres::tipoDeclarado(const DefCampo &campo) const
 
 bool DialetoPostgres::tabelaExiste(const QSqlDatabase &db, const QString &tabela) const
 {
-    QSqlQuery q = executa(db,
-                          QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = "
-                                         "c.relnamespace WHERE n.nspname = current_schema() AND "
-                                         "c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
-                          {tabela});
+    QSqlQuery q =
+        Sql::executa(db,
+                     QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                    "c.relnamespace WHERE n.nspname = current_schema() AND "
+                                    "c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
+                     {tabela});
     return q.next();
 }
 
 QList<Dialeto::Coluna> DialetoPostgres::colunas(const QSqlDatabase &db, const QString &tabela) const
 {
-    QSqlQuery q = executa(
+    QSqlQuery q = Sql::executa(
         db,
         QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
                        "numeric_precision, numeric_scale, "
@@ -130,7 +119,7 @@ QList<Dialeto::Coluna> DialetoPostgres::colunas(const QSqlDatabase &db, const QS
 QStringList DialetoPostgres::primeirasColunasDosIndices(const QSqlDatabase &db,
                                                         const QString &tabela) const
 {
-    QSqlQuery q = executa(
+    QSqlQuery q = Sql::executa(
         db,
         QStringLiteral("SELECT a.attname FROM pg_index i "
                        "JOIN pg_class t ON t.oid = i.indrelid "
@@ -207,11 +196,11 @@ void DialetoPostgres::acertaAutoNumeracao(const QSqlDatabase &db, const QString 
                                           const QString &campoChave) const
 {
     // Table and column come from the program's own definitions, never from a user.
-    executa(db,
-            QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                           "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
-                .arg(tabela, campoChave),
-            {tabela.toLower(), campoChave.toLower()});
+    Sql::executa(db,
+                 QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                     .arg(tabela, campoChave),
+                 {tabela.toLower(), campoChave.toLower()});
 }
 
 QVariant DialetoPostgres::chaveInserida(const QSqlDatabase &db, const QString &,

@@ -1,6 +1,7 @@
 #include "data/DialetoSqlite.h"
 
 #include "data/ErroBanco.h"
+#include "data/Sql.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -16,14 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QSqlQuery executa(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw erroDeBanco(q.lastError());
-    return q;
-}
 
 // SQLite's own connection under the driver's.
 sqlite3 *handleDe(const QSqlDatabase &db)
@@ -79,8 +72,8 @@ void DialetoSqlite::preparaConexao(const QSqlDatabase &db) const
     // back and the next opening rolls the committed punch back. EXTRA syncs the folder after
     // the deletion (FULL does not), so a punch shown as recorded stays recorded. The first
     // statement also proves that the file is a database at all.
-    executa(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-    executa(db, QStringLiteral("PRAGMA synchronous=EXTRA"));
+    Sql::executaSemPreparar(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    Sql::executaSemPreparar(db, QStringLiteral("PRAGMA synchronous=EXTRA"));
 }
 
 QString DialetoSqlite::tipoDeclarado(const DefCampo &campo) const
@@ -106,19 +99,18 @@ QString DialetoSqlite::tipoDeclarado(const DefCampo &campo) const
 
 bool DialetoSqlite::tabelaExiste(const QSqlDatabase &db, const QString &tabela) const
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(tabela);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
+    QSqlQuery q = Sql::executa(
+        db,
+        QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {tabela});
     return q.next();
 }
 
 QList<Dialeto::Coluna> DialetoSqlite::colunas(const QSqlDatabase &db, const QString &tabela) const
 {
     // PRAGMA takes no bound values; the name comes from the program's own table definitions.
-    QSqlQuery q = executa(db, QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
+    QSqlQuery q = Sql::executaSemPreparar(db, QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
     static const QRegularExpression alfa(QStringLiteral("^VARCHAR\\((\\d+)\\)$"));
     QList<Coluna> resultado;
     while (q.next()) {
@@ -151,12 +143,14 @@ QStringList DialetoSqlite::primeirasColunasDosIndices(const QSqlDatabase &db,
                                                       const QString &tabela) const
 {
     QStringList indices;
-    QSqlQuery lista = executa(db, QStringLiteral("PRAGMA index_list(%1)").arg(tabela));
+    QSqlQuery lista =
+        Sql::executaSemPreparar(db, QStringLiteral("PRAGMA index_list(%1)").arg(tabela));
     while (lista.next())
         indices << lista.value(1).toString();
     QStringList primeiras;
     for (const QString &indice : indices) {
-        QSqlQuery info = executa(db, QStringLiteral("PRAGMA index_info(\"%1\")").arg(indice));
+        QSqlQuery info =
+            Sql::executaSemPreparar(db, QStringLiteral("PRAGMA index_info(\"%1\")").arg(indice));
         if (info.next())
             primeiras << info.value(2).toString().toLower();
     }
@@ -167,7 +161,7 @@ QVariant DialetoSqlite::iniciaEscrita(const QSqlDatabase &db) const
 {
     // A file on a disk of this computer or a share: its connection does not break between
     // the statements and the commit, so there is no id to ask about later.
-    executa(db, QStringLiteral("BEGIN IMMEDIATE"));
+    Sql::executaSemPreparar(db, QStringLiteral("BEGIN IMMEDIATE"));
     return {};
 }
 
@@ -265,6 +259,6 @@ QString DialetoSqlite::codigoEstendido(const QSqlDatabase &db)
 QVariant DialetoSqlite::chaveInserida(const QSqlDatabase &db, const QString &,
                                       const QString &) const
 {
-    QSqlQuery q = executa(db, QStringLiteral("SELECT last_insert_rowid()"));
+    QSqlQuery q = Sql::executaSemPreparar(db, QStringLiteral("SELECT last_insert_rowid()"));
     return q.next() ? q.value(0) : QVariant();
 }

@@ -4,36 +4,13 @@
 #include "data/CriacaoBanco.h"
 #include "data/ErroBanco.h"
 #include "data/Esquema.h"
+#include "data/Sql.h"
 #include "regras/LeiauteAfd.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
 
 namespace {
-
-QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw erroDeBanco(q.lastError());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    return q;
-}
-
-// The same for the statements of every punch, prepared once per connection.
-std::shared_ptr<QSqlQuery> executaPreparada(BancoDados &banco, const QString &sql,
-                                            const QVariantList &valores = {})
-{
-    const std::shared_ptr<QSqlQuery> q = banco.preparada(sql);
-    for (const QVariant &v : valores)
-        q->addBindValue(v);
-    banco.executa(q);
-    return q;
-}
 
 QString textoNsr(qint64 nsr)
 {
@@ -120,7 +97,7 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     QString hashAnterior;
     qint64 ultimo = 0;
     {
-        const std::shared_ptr<QSqlQuery> q = executaPreparada(
+        const std::shared_ptr<QSqlQuery> q = Sql::executaGuardada(
             m_banco, QStringLiteral("SELECT %1, HashAfd, Hash FROM DiarioPonto WHERE %1 IS NOT "
                                     "NULL ORDER BY %1 DESC LIMIT 1")
                          .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))));
@@ -148,7 +125,7 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     e.hashAfd = LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, e.cic),
                                          hashAfdAnterior);
     e.hash = hashDiario(e, hashAnterior);
-    executaPreparada(
+    Sql::executaGuardada(
         m_banco,
         QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
                        "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -174,7 +151,7 @@ QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) co
         condicoes << QStringLiteral("Data <= ?");
         valores << m_banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
-    QSqlQuery q = executa(
+    QSqlQuery q = Sql::executa(
         m_banco,
         QStringLiteral("SELECT Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash "
                        "FROM DiarioPonto%1 ORDER BY Nsr")
@@ -202,9 +179,10 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
     Verificacao v;
     if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
         return v;
-    QSqlQuery q = executa(m_banco, QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
-                                                  "Computador, Batida, HashAfd, Hash FROM "
-                                                  "DiarioPonto ORDER BY Nsr"));
+    QSqlQuery q =
+        Sql::executa(m_banco, QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
+                                             "Computador, Batida, HashAfd, Hash FROM "
+                                             "DiarioPonto ORDER BY Nsr"));
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 esperado = 1;

@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
+#include "data/Sql.h"
 
 #include <QSqlQuery>
 
@@ -58,12 +59,11 @@ void Tabela::verificaSenha() const
     const QSqlDatabase db = m_banco.conexao();
     if (!m_banco.dialeto().tabelaExiste(db, Esquema::kTabelaProtecao))
         return;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Verificador FROM %1 WHERE lower(Tabela) = lower(?)")
-                  .arg(Esquema::kTabelaProtecao));
-    q.addBindValue(m_def->nome);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
+    QSqlQuery q =
+        Sql::executa(db,
+                     QStringLiteral("SELECT Verificador FROM %1 WHERE lower(Tabela) = lower(?)")
+                         .arg(Esquema::kTabelaProtecao),
+                     {m_def->nome});
     if (!q.next())
         return;
     const QString verificador = q.value(0).toString();

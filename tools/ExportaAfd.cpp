@@ -4,11 +4,10 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/DiarioPonto.h"
-#include "data/ErroBanco.h"
 #include "data/Esquema.h"
+#include "data/TabelaLinhaUnica.h"
 #include "regras/LeiauteAfd.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -20,15 +19,10 @@ LeiauteAfd::Identificacao leEmpresa(BancoDados &banco)
                                    "Documento=... RazaoSocial=... RegistroInpi=... "
                                    "DocumentoDesenvolvedor=..."));
     };
-    if (!banco.dialeto().tabelaExiste(banco.conexao(), Esquema::empresa().nome))
+    const std::optional<QSqlRecord> linha = TabelaLinhaUnica(banco, Esquema::empresa()).le();
+    if (!linha)
         throw faltaEmpresa();
-    QSqlQuery q(banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM Empresa ORDER BY Registro")))
-        throw erroDeBanco(q.lastError());
-    if (!q.next())
-        throw faltaEmpresa();
-    const QSqlRecord r = q.record();
+    const QSqlRecord &r = *linha;
     LeiauteAfd::Identificacao id;
     id.tipoEmpregador = r.value(QStringLiteral("TipoDocumento")).toString();
     id.documento = r.value(QStringLiteral("Documento")).toString();

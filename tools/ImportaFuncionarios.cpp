@@ -5,7 +5,7 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
-#include "data/ErroBanco.h"
+#include "data/CadastroFuncionarios.h"
 #include "data/Esquema.h"
 #include "regras/Identificacao.h"
 #include "regras/LeiauteAfd.h"
@@ -16,30 +16,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 namespace {
-
-struct Funcionario
-{
-    int linha = 0;
-    QString codigo;
-    QList<QPair<const DefCampo *, QVariant>> valores; // Codigo excluded
-};
-
-QSqlQuery executaSql(BancoDados &banco, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(banco.conexao());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw erroDeBanco(q.lastError());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw erroDeBanco(q.lastError());
-    return q;
-}
 
 QString textoDoArquivo(const QByteArray &bytes)
 {
@@ -118,7 +97,7 @@ QList<ImportaFuncionarios::RegistroCsv> ImportaFuncionarios::leCsv(const QString
     return registros;
 }
 
-ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
+QList<ImportaFuncionarios::RegistroCsv> ImportaFuncionarios::leRegistros() const
 {
     QFile arquivo(m_arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -132,10 +111,14 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
     const QList<RegistroCsv> registros = leCsv(texto, separador);
     if (registros.isEmpty())
         throw Erro(QStringLiteral("O arquivo %1 está vazio").arg(m_arquivo));
+    return registros;
+}
 
+QList<const DefCampo *> ImportaFuncionarios::colunasDoCabecalho(const RegistroCsv &cabecalho) const
+{
     const DefTabela &def = Esquema::funcionar();
     QList<const DefCampo *> colunas;
-    for (const QString &nome : registros.first().campos) {
+    for (const QString &nome : cabecalho.campos) {
         const DefCampo *campo = def.campo(nome.trimmed());
         if (!campo)
             throw Erro(QStringLiteral("A tabela Funcionar não tem a coluna '%1' do cabeçalho")
@@ -148,68 +131,104 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
                 QStringLiteral("A coluna %1 aparece duas vezes no cabeçalho").arg(campo->nome));
         colunas << campo;
     }
-    const DefCampo *codigo = def.campo(QStringLiteral("Codigo"));
-    const DefCampo *foto = def.campo(QStringLiteral("Foto"));
-    const DefCampo *cic = def.campo(QStringLiteral("Cic"));
-    if (!colunas.contains(codigo))
+    if (!colunas.contains(def.campo(QStringLiteral("Codigo"))))
         throw Erro(QStringLiteral("O cabeçalho não tem a coluna Codigo"));
-    if (colunas.contains(foto) && m_pastaFotos.isEmpty())
+    if (colunas.contains(def.campo(QStringLiteral("Foto"))) && m_pastaFotos.isEmpty())
         throw Erro(QStringLiteral("A coluna Foto precisa da pasta das fotos (--fotos)"));
+    return colunas;
+}
 
+QVariant ImportaFuncionarios::fotoDoArquivo(const QString &nome) const
+{
+    QFile imagem(QDir(m_pastaFotos).filePath(nome));
+    if (!imagem.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("a foto %1 não pode ser lida: %2")
+                       .arg(imagem.fileName(), imagem.errorString()));
+    return ConverteValor::paraCampo(*Esquema::funcionar().campo(QStringLiteral("Foto")),
+                                    imagem.readAll());
+}
+
+QVariant ImportaFuncionarios::fotoPeloCodigo(const QString &codigo) const
+{
+    for (const char *extensao : {"jpg", "jpeg", "png", "bmp"}) {
+        QFile imagem(
+            QDir(m_pastaFotos).filePath(codigo + QLatin1Char('.') + QString::fromLatin1(extensao)));
+        if (imagem.open(QIODevice::ReadOnly))
+            return ConverteValor::paraCampo(*Esquema::funcionar().campo(QStringLiteral("Foto")),
+                                            imagem.readAll());
+    }
+    return {};
+}
+
+// A column's value other than the code and the photo: the CPF checked, the rest converted.
+QVariant ImportaFuncionarios::valorDaColuna(const DefCampo &campo, const QString &texto) const
+{
+    QString valor = texto;
+    if (campo.nome == QLatin1String("Cic") && !valor.trimmed().isEmpty()) {
+        valor = Documentos::soDigitos(valor);
+        if (!Documentos::cpfValido(valor))
+            throw Erro(QStringLiteral("o CPF '%1' não é válido").arg(texto.trimmed()));
+    }
+    try {
+        return ConverteValor::paraCampo(campo, valor);
+    } catch (const Erro &e) {
+        throw Erro(
+            QStringLiteral("coluna %1, valor '%2': %3").arg(campo.nome, valor, e.mensagem()));
+    }
+}
+
+ImportaFuncionarios::Funcionario
+ImportaFuncionarios::converteLinha(const RegistroCsv &registro,
+                                   const QList<const DefCampo *> &colunas) const
+{
+    if (registro.campos.size() != colunas.size())
+        throw Erro(QStringLiteral("a linha tem %1 campos e o cabeçalho %2")
+                       .arg(registro.campos.size())
+                       .arg(colunas.size()));
+    const DefCampo *foto = Esquema::funcionar().campo(QStringLiteral("Foto"));
+    Funcionario f;
+    f.linha = registro.linha;
+    for (int c = 0; c < colunas.size(); ++c) {
+        const DefCampo *campo = colunas.at(c);
+        const QString &valor = registro.campos.at(c);
+        if (campo->nome == QLatin1String("Codigo"))
+            f.codigo = CodigoParaCadastro(valor);
+        else if (campo != foto)
+            f.valores.append({campo, valorDaColuna(*campo, valor)});
+        else if (!valor.trimmed().isEmpty())
+            f.valores.append({campo, fotoDoArquivo(valor.trimmed())});
+    }
+    if (!colunas.contains(foto) && !m_pastaFotos.isEmpty()) {
+        if (const QVariant imagem = fotoPeloCodigo(f.codigo); imagem.isValid())
+            f.valores.append({foto, imagem});
+    }
+    return f;
+}
+
+void ImportaFuncionarios::grava(BancoDados &banco, const QList<Funcionario> &funcionarios,
+                                Resultado &resultado)
+{
+    TransacaoEscrita transacao(banco);
+    CadastroFuncionarios cadastro(banco);
+    for (const Funcionario &f : funcionarios) {
+        if (cadastro.grava(f.codigo, f.valores))
+            ++resultado.alterados;
+        else
+            ++resultado.incluidos;
+    }
+    transacao.confirma();
+}
+
+ImportaFuncionarios::Resultado ImportaFuncionarios::importa(BancoDados &banco)
+{
+    const QList<RegistroCsv> registros = leRegistros();
+    const QList<const DefCampo *> colunas = colunasDoCabecalho(registros.first());
     Resultado resultado;
     QList<Funcionario> funcionarios;
     QHash<QString, int> linhaDoCodigo;
     for (qsizetype r = 1; r < registros.size(); ++r) {
-        const RegistroCsv &registro = registros.at(r);
         try {
-            if (registro.campos.size() != colunas.size())
-                throw Erro(QStringLiteral("a linha tem %1 campos e o cabeçalho %2")
-                               .arg(registro.campos.size())
-                               .arg(colunas.size()));
-            Funcionario f;
-            f.linha = registro.linha;
-            for (int c = 0; c < colunas.size(); ++c) {
-                const DefCampo *campo = colunas.at(c);
-                QString valor = registro.campos.at(c);
-                if (campo == codigo) {
-                    f.codigo = CodigoParaCadastro(valor);
-                    continue;
-                }
-                if (campo == foto) {
-                    if (valor.trimmed().isEmpty())
-                        continue;
-                    QFile imagem(QDir(m_pastaFotos).filePath(valor.trimmed()));
-                    if (!imagem.open(QIODevice::ReadOnly))
-                        throw Erro(QStringLiteral("a foto %1 não pode ser lida: %2")
-                                       .arg(imagem.fileName(), imagem.errorString()));
-                    f.valores.append({campo, ConverteValor::paraCampo(*campo, imagem.readAll())});
-                    continue;
-                }
-                if (campo == cic && !valor.trimmed().isEmpty()) {
-                    valor = Documentos::soDigitos(valor);
-                    if (!Documentos::cpfValido(valor))
-                        throw Erro(QStringLiteral("o CPF '%1' não é válido")
-                                       .arg(registro.campos.at(c).trimmed()));
-                }
-                try {
-                    f.valores.append({campo, ConverteValor::paraCampo(*campo, valor)});
-                } catch (const Erro &e) {
-                    throw Erro(QStringLiteral("coluna %1, valor '%2': %3")
-                                   .arg(campo->nome, valor, e.mensagem()));
-                }
-            }
-            if (!colunas.contains(foto) && !m_pastaFotos.isEmpty()) {
-                for (const char *extensao : {"jpg", "jpeg", "png", "bmp"}) {
-                    const QString caminho =
-                        QDir(m_pastaFotos)
-                            .filePath(f.codigo + QLatin1Char('.') + QString::fromLatin1(extensao));
-                    QFile imagem(caminho);
-                    if (imagem.open(QIODevice::ReadOnly)) {
-                        f.valores.append({foto, ConverteValor::paraCampo(*foto, imagem.readAll())});
-                        break;
-                    }
-                }
-            }
+            const Funcionario f = converteLinha(registros.at(r), colunas);
             if (linhaDoCodigo.contains(f.codigo))
                 throw Erro(QStringLiteral("o código %1 já está na linha %2")
                                .arg(f.codigo)
@@ -217,50 +236,10 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::executa(BancoDados &banco)
             linhaDoCodigo.insert(f.codigo, f.linha);
             funcionarios << f;
         } catch (const Erro &e) {
-            resultado.recusas << Recusa{registro.linha, e.mensagem()};
+            resultado.recusas << Recusa{registros.at(r).linha, e.mensagem()};
         }
     }
-    if (!resultado.recusas.isEmpty())
-        return resultado;
-
-    const Dialeto &dialeto = banco.dialeto();
-    TransacaoEscrita transacao(banco);
-    for (const Funcionario &f : std::as_const(funcionarios)) {
-        QStringList nomes;
-        QVariantList valores;
-        for (const auto &[campo, valor] : f.valores) {
-            nomes << campo->nome;
-            valores << (valor.isNull() && campo->tipo == TipoCampo::Grafico
-                            ? QVariant(QMetaType(QMetaType::QByteArray))
-                            : dialeto.paraBanco(valor, campo->tipo));
-        }
-        QSqlQuery existe = executaSql(
-            banco, QStringLiteral("SELECT 1 FROM Funcionar WHERE Codigo = ?"), {f.codigo});
-        const bool alteracao = existe.next();
-        existe.finish();
-        if (alteracao) {
-            if (!nomes.isEmpty()) {
-                QStringList atribuicoes;
-                for (const QString &n : std::as_const(nomes))
-                    atribuicoes << n + QStringLiteral(" = ?");
-                executaSql(banco,
-                           QStringLiteral("UPDATE Funcionar SET %1 WHERE Codigo = ?")
-                               .arg(atribuicoes.join(QStringLiteral(", "))),
-                           valores + QVariantList{f.codigo});
-            }
-            ++resultado.alterados;
-        } else {
-            nomes.prepend(QStringLiteral("Codigo"));
-            valores.prepend(f.codigo);
-            executaSql(
-                banco,
-                QStringLiteral("INSERT INTO Funcionar (%1) VALUES (%2)")
-                    .arg(nomes.join(QStringLiteral(", ")),
-                         QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                valores);
-            ++resultado.incluidos;
-        }
-    }
-    transacao.confirma();
+    if (resultado.recusas.isEmpty())
+        grava(banco, funcionarios, resultado);
     return resultado;
 }

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class BancoDados;
+struct DefCampo;
 
 // Employees in bulk from a CSV file whose header row names columns of Funcionar (in any
 // letter case; comma or semicolon separated; UTF-8, or Windows-1252 when the file is not
@@ -32,7 +34,7 @@ public:
     // Reads and checks every line, then, when no line was refused, writes them all in one
     // transaction. With any line refused nothing is written. Raises Erro when the file or
     // its header cannot be used at all.
-    Resultado executa(BancoDados &banco);
+    Resultado importa(BancoDados &banco);
 
     // The records of a CSV text, each with the line it starts on; a quoted field may hold
     // the separator, line breaks and doubled quotes. Raises Erro when quotes opened are
@@ -45,6 +47,26 @@ public:
     static QList<RegistroCsv> leCsv(const QString &texto, QChar separador);
 
 private:
+    // An employee of the file, checked and converted: its code and the other columns the
+    // file gives.
+    struct Funcionario
+    {
+        int linha = 0;
+        QString codigo;
+        QList<QPair<const DefCampo *, QVariant>> valores;
+    };
+
+    QList<RegistroCsv> leRegistros() const;
+    QList<const DefCampo *> colunasDoCabecalho(const RegistroCsv &cabecalho) const;
+    Funcionario converteLinha(const RegistroCsv &registro,
+                              const QList<const DefCampo *> &colunas) const;
+    QVariant valorDaColuna(const DefCampo &campo, const QString &valor) const;
+    QVariant fotoDoArquivo(const QString &nome) const;
+    // The photo named after the code in the photo folder; invalid when there is none.
+    QVariant fotoPeloCodigo(const QString &codigo) const;
+    static void grava(BancoDados &banco, const QList<Funcionario> &funcionarios,
+                      Resultado &resultado);
+
     QString m_arquivo;
     QString m_pastaFotos;
 };

@@ -3,8 +3,8 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
+#include "data/CargaTabela.h"
 #include "data/CriacaoBanco.h"
-#include "data/ErroBanco.h"
 #include "data/Esquema.h"
 #include "data/SenhaTabelas.h"
 #include "regras/Identificacao.h"
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <memory>
 
 namespace ImportaParadox {
@@ -78,11 +77,11 @@ QVariant codigoDoFuncionario(const QVariant &valor)
     return CodigoParaCadastro(texto);
 }
 
-TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
-                          Contagem &contagem)
+// The target columns the old table has, and where each is in the old table; the columns
+// on either side alone are reported.
+QList<int> casaColunas(const LeitorParadox &leitor, const DefTabela &def, TabelaConvertida &t,
+                       Relatorio &relatorio)
 {
-    TabelaConvertida t;
-    t.def = &def;
     QList<int> origem;
     for (const DefCampo &campo : def.campos) {
         const int indice = leitor.indice(campo.nome);
@@ -101,48 +100,64 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
                                                "no banco novo e não foi copiada")
                                     .arg(def.nome, campo.nome, LeitorParadox::descricaoTipo(campo));
     }
+    return origem;
+}
 
+// One old record as a row of the target columns; the problems found instead, if any.
+QVariantList converteRegistro(const LeitorParadox &leitor, const TabelaConvertida &t,
+                              const QList<int> &origem, int r, QList<Problema> &problemas)
+{
+    const DefTabela &def = *t.def;
+    const int numero = r + 1;
+    QVariantList linha;
+    QList<QVariant> valores;
+    try {
+        valores = leitor.registro(r);
+    } catch (const Erro &e) {
+        problemas << Problema{def.nome, numero, QString(), QString(), e.mensagem()};
+    }
+    for (int c = 0; c < t.colunas.size() && problemas.isEmpty(); ++c) {
+        const DefCampo &campo = *t.colunas.at(c);
+        const QVariant &valor = valores.at(origem.at(c));
+        try {
+            if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
+                linha << numeroDoDia(valor);
+            else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
+                linha << codigoDoFuncionario(valor);
+            else
+                linha << ConverteValor::paraCampo(campo, valor);
+        } catch (const Erro &e) {
+            problemas << Problema{def.nome, numero, campo.nome, ConverteValor::descricao(valor),
+                                  e.mensagem()};
+        }
+    }
+    return linha;
+}
+
+TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Relatorio &relatorio,
+                          Contagem &contagem)
+{
+    TabelaConvertida t;
+    t.def = &def;
+    const QList<int> origem = casaColunas(leitor, def, t, relatorio);
     // Keys the new table keeps unique: a repeated one cannot be written.
     QHash<QString, int> chaves;
     const QString campoUnico = def.campoIndice;
+    const int colunaUnica =
+        campoUnico.isEmpty() ? -1 : int(t.colunas.indexOf(def.campo(campoUnico)));
     contagem.lidos = leitor.registros();
     for (int r = 0; r < leitor.registros(); ++r) {
         const int numero = r + 1;
         QList<Problema> problemas;
-        QVariantList linha;
-        QList<QVariant> valores;
-        try {
-            valores = leitor.registro(r);
-        } catch (const Erro &e) {
-            problemas << Problema{def.nome, numero, QString(), QString(), e.mensagem()};
-        }
-        for (int c = 0; c < t.colunas.size() && problemas.isEmpty(); ++c) {
-            const DefCampo &campo = *t.colunas.at(c);
-            const QVariant &valor = valores.at(origem.at(c));
-            try {
-                if (&def == &Esquema::epontos() && campo.nome == QLatin1String("Numero"))
-                    linha << numeroDoDia(valor);
-                else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
-                    linha << codigoDoFuncionario(valor);
-                else
-                    linha << ConverteValor::paraCampo(campo, valor);
-            } catch (const Erro &e) {
-                problemas << Problema{def.nome, numero, campo.nome, ConverteValor::descricao(valor),
-                                      e.mensagem()};
-            }
-        }
-        if (problemas.isEmpty() && !campoUnico.isEmpty()) {
-            const int c = t.colunas.indexOf(def.campo(campoUnico));
-            if (c >= 0 && !linha.at(c).isNull()) {
-                const QString chave = linha.at(c).toString();
-                if (chaves.contains(chave))
-                    problemas << Problema{def.nome, numero, campoUnico, chave,
-                                          QStringLiteral("repetido; o registro %1 já tem este "
-                                                         "valor")
-                                              .arg(chaves.value(chave))};
-                else
-                    chaves.insert(chave, numero);
-            }
+        const QVariantList linha = converteRegistro(leitor, t, origem, r, problemas);
+        if (problemas.isEmpty() && colunaUnica >= 0 && !linha.at(colunaUnica).isNull()) {
+            const QString chave = linha.at(colunaUnica).toString();
+            if (chaves.contains(chave))
+                problemas << Problema{def.nome, numero, campoUnico, chave,
+                                      QStringLiteral("repetido; o registro %1 já tem este valor")
+                                          .arg(chaves.value(chave))};
+            else
+                chaves.insert(chave, numero);
         }
         if (!problemas.isEmpty()) {
             relatorio.problemas << problemas;
@@ -156,58 +171,13 @@ TabelaConvertida converte(const LeitorParadox &leitor, const DefTabela &def, Rel
     return t;
 }
 
-// A statement on the tables' structure. Run as it stands: the server cannot prepare one.
-void alteraEstrutura(BancoDados &banco, const QString &sql)
-{
-    QSqlQuery q(banco.conexao());
-    if (!q.exec(sql))
-        throw erroDeBanco(q.lastError());
-}
-
-void grava(BancoDados &banco, const TabelaConvertida &t)
-{
-    if (t.colunas.isEmpty())
-        return;
-    QStringList nomes;
-    for (const DefCampo *c : t.colunas)
-        nomes << c->nome;
-    QSqlQuery q(banco.conexao());
-    if (!q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(t.def->nome, nomes.join(QStringLiteral(", ")),
-                     QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
-        throw erroDeBanco(q.lastError());
-    for (int i = 0; i < t.linhas.size(); ++i) {
-        const QVariantList &linha = t.linhas.at(i);
-        for (int c = 0; c < linha.size(); ++c) {
-            const QVariant &v = linha.at(c);
-            const TipoCampo tipo = t.colunas.at(c)->tipo;
-            // A null picture must still travel as bytes for the server's BYTEA column.
-            q.addBindValue(v.isNull() && tipo == TipoCampo::Grafico
-                               ? QVariant(QMetaType(QMetaType::QByteArray))
-                               : banco.dialeto().paraBanco(v, tipo));
-        }
-        if (!q.exec())
-            throw Erro(QStringLiteral("%1, registro %2: %3")
-                           .arg(t.def->nome)
-                           .arg(t.registros.at(i))
-                           .arg(erroDeBanco(q.lastError()).mensagem()));
-    }
-    // Row keys copied from the old table: the next key must come after them.
-    if (t.colunas.contains(t.def->campo(t.def->chave)))
-        banco.dialeto().acertaAutoNumeracao(banco.conexao(), t.def->nome, t.def->chave);
-}
-
-} // namespace
-
-Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
+// Every old table of the folder, read and converted.
+QList<TabelaConvertida> leTabelas(const QString &origem, const Opcoes &opcoes, Relatorio &relatorio)
 {
     const QDir dir(origem);
     if (origem.isEmpty() || !dir.exists())
         throw Erro(QStringLiteral("A pasta %1 não existe").arg(QDir::toNativeSeparators(origem)));
-
     const QString senha = opcoes.senha.isEmpty() ? SenhaTabelas::senha() : opcoes.senha;
-    Relatorio relatorio;
     QList<TabelaConvertida> tabelas;
     for (const DefTabela *def : Esquema::tabelas()) {
         const QString arquivo = achaArquivo(dir, def->nome + QStringLiteral(".db"));
@@ -227,10 +197,14 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         tabelas << converte(leitor, *def, relatorio, contagem);
         relatorio.tabelas << contagem;
     }
+    return tabelas;
+}
 
-    // Repeated day-record numbers are kept as they are; the new table then indexes the
-    // number without uniqueness, and the terminal's numbers go on after the greatest.
-    const TabelaConvertida &dias = tabelas.last();
+// Repeated day-record numbers are kept as they are; the new table then indexes the number
+// without uniqueness, and the terminal's numbers go on after the greatest. Returns the
+// repeated numbers, each reported with its records.
+QStringList relataNumerosDoDia(const TabelaConvertida &dias, Relatorio &relatorio)
+{
     const int colunaNumero =
         dias.colunas.indexOf(Esquema::epontos().campo(QStringLiteral("Numero")));
     QHash<QString, QList<int>> porNumero;
@@ -261,22 +235,24 @@ Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opc
         relatorio.avisos << QStringLiteral("EPontos: o maior número é %1; os novos registros do "
                                            "dia continuam a partir dele")
                                 .arg(maior);
+    return repetidos;
+}
 
+} // namespace
+
+Relatorio importa(const QString &origem, const QString &pasta, const Opcoes &opcoes)
+{
+    Relatorio relatorio;
+    const QList<TabelaConvertida> tabelas = leTabelas(origem, opcoes, relatorio);
+    const QStringList repetidos = relataNumerosDoDia(tabelas.last(), relatorio);
     if (!relatorio.problemas.isEmpty() && !opcoes.ignorarErros)
         return relatorio;
 
     const auto preenche = [&](BancoDados &banco) {
-        if (!repetidos.isEmpty()) {
-            for (const DefIndice &indice : Esquema::epontos().indices) {
-                if (indice.unico && indice.campos == QStringList{QStringLiteral("Numero")}) {
-                    alteraEstrutura(banco, QStringLiteral("DROP INDEX %1").arg(indice.nome));
-                    alteraEstrutura(banco, QStringLiteral("CREATE INDEX %1 ON %2 (Numero)")
-                                               .arg(indice.nome, Esquema::epontos().nome));
-                }
-            }
-        }
-        for (const TabelaConvertida &t : std::as_const(tabelas))
-            grava(banco, t);
+        if (!repetidos.isEmpty())
+            CargaTabela::permiteRepetidos(banco, Esquema::epontos(), QStringLiteral("Numero"));
+        for (const TabelaConvertida &t : tabelas)
+            CargaTabela::insereLinhas(banco, *t.def, t.colunas, t.linhas, t.registros);
     };
     if (opcoes.servidor)
         CriacaoBanco::criaPastaServidor(pasta, *opcoes.servidor, preenche);

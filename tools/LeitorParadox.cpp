@@ -213,6 +213,30 @@ QByteArray LeitorParadox::blob(const Campo &campo, const char *dados) const
     return conteudo;
 }
 
+// A timestamp's milliseconds from year 1 as a moment, up to the end of year 9999; anything
+// else (a damaged record, not a number) is no moment.
+QDateTime LeitorParadox::momentoDeMs(double ms)
+{
+    constexpr double kLimiteMs = 3652059.0 * 86400000.0;
+    if (!(ms >= 0 && ms < kLimiteMs))
+        throw Erro(QStringLiteral("data e hora fora do intervalo (%1)").arg(ms));
+    const qint64 total = qint64(ms);
+    const qint64 diaMs = 86400000;
+    return QDateTime(QDate::fromJulianDay(total / diaMs + kDiaZero),
+                     QTime::fromMSecsSinceStartOfDay(int(total % diaMs)));
+}
+
+QVariant LeitorParadox::valorDeBlob(const Campo &campo, const char *dados) const
+{
+    if (campo.tipo == pxfMemoBLOb || campo.tipo == pxfFmtMemoBLOb) {
+        const QByteArray bytes = blob(campo, dados);
+        return bytes.isEmpty() ? QVariant() : QVariant(texto(bytes));
+    }
+    const QByteArray bytes =
+        campo.tipo == pxfGraphic ? semCabecalhoGrafico(blob(campo, dados)) : blob(campo, dados);
+    return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+}
+
 QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
 {
     // Paradox stores an empty field as all zero bytes, for every type.
@@ -235,15 +259,7 @@ QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
     case pxfTimestamp: {
         double ms = 0;
         PX_get_data_double(m_doc, d, campo.tamanho, &ms);
-        // Milliseconds from year 1 up to the end of year 9999; anything else (a damaged
-        // record, not a number) is no moment.
-        constexpr double kLimiteMs = 3652059.0 * 86400000.0;
-        if (!(ms >= 0 && ms < kLimiteMs))
-            throw Erro(QStringLiteral("data e hora fora do intervalo (%1)").arg(ms));
-        const qint64 total = qint64(ms);
-        const qint64 diaMs = 86400000;
-        return QDateTime(QDate::fromJulianDay(total / diaMs + kDiaZero),
-                         QTime::fromMSecsSinceStartOfDay(int(total % diaMs)));
+        return momentoDeMs(ms);
     }
     case pxfShort: {
         short int n = 0;
@@ -280,19 +296,11 @@ QVariant LeitorParadox::valor(const Campo &campo, const char *dados) const
     case pxfBytes:
         return QByteArray(dados, campo.tamanho);
     case pxfMemoBLOb:
-    case pxfFmtMemoBLOb: {
-        const QByteArray bytes = blob(campo, dados);
-        return bytes.isEmpty() ? QVariant() : QVariant(texto(bytes));
-    }
-    case pxfGraphic: {
-        const QByteArray bytes = semCabecalhoGrafico(blob(campo, dados));
-        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
-    }
+    case pxfFmtMemoBLOb:
+    case pxfGraphic:
     case pxfBLOb:
-    case pxfOLE: {
-        const QByteArray bytes = blob(campo, dados);
-        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
-    }
+    case pxfOLE:
+        return valorDeBlob(campo, dados);
     default:
         throw Erro(QStringLiteral("tipo de campo Paradox desconhecido (%1)").arg(campo.tipo));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -50,6 +51,8 @@ public:
 
 private:
     QVariant valor(const Campo &campo, const char *dados) const;
+    QVariant valorDeBlob(const Campo &campo, const char *dados) const;
+    static QDateTime momentoDeMs(double ms);
     QByteArray blob(const Campo &campo, const char *dados) const;
     QString texto(const QByteArray &bytes) const;
 

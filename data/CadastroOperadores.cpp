@@ -1,0 +1,13 @@
+#include "data/CadastroOperadores.h"
+
+#include "data/Esquema.h"
+#include "data/Sql.h"
+
+bool CadastroOperadores::grava(const QString &usuario, const QString &senhaCifrada,
+                               const QString &grupo, const QString &controle)
+{
+    return Sql::gravaPorChave(m_banco, Esquema::usuarios().nome, QStringLiteral("Usuario"), usuario,
+                              {{QStringLiteral("Senha"), senhaCifrada},
+                               {QStringLiteral("Grupo"), grupo},
+                               {QStringLiteral("Controle"), controle}});
+}

@@ -1,0 +1,169 @@
+#include "tools/ComandosDiario.h"
+
+#include "common/Erro.h"
+#include "common/Funcoes.h"
+#include "data/Campo.h"
+#include "data/DiarioPonto.h"
+#include "data/DiasDePonto.h"
+#include "tools/ExportaAfd.h"
+#include "tools/LinhaDeComando.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace ComandosDiario {
+namespace {
+
+QString campoCsv(const QString &texto)
+{
+    if (!texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('"')) &&
+        !texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
+        return texto;
+    return QLatin1Char('"') + QString(texto).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The day records as text: dates as AAAA-MM-DD, the rest as the terminal shows them.
+QList<QStringList> linhasComoTexto(const QList<QVariantList> &linhas)
+{
+    const QStringList &colunas = DiasDePonto::colunas();
+    QList<QStringList> textos;
+    for (const QVariantList &valores : linhas) {
+        QStringList linha;
+        for (int i = 0; i < colunas.size(); ++i) {
+            const Campo campo(colunas.at(i), valores.at(i));
+            linha << (colunas.at(i) == QLatin1String("Data")
+                          ? campo.asDate().toString(QStringLiteral("yyyy-MM-dd"))
+                          : campo.asString());
+        }
+        textos << linha;
+    }
+    return textos;
+}
+
+void escreveCsv(const QList<QStringList> &linhas, QTextStream &saida)
+{
+    saida << DiasDePonto::colunas().join(QLatin1Char(',')) << '\n';
+    for (const QStringList &linha : linhas) {
+        QStringList campos;
+        for (const QString &c : linha)
+            campos << campoCsv(c);
+        saida << campos.join(QLatin1Char(',')) << '\n';
+    }
+}
+
+// A table in columns as wide as their widest value, under a header and a line of dashes.
+void escreveTabela(const QList<QStringList> &linhas, QTextStream &saida)
+{
+    const QStringList &colunas = DiasDePonto::colunas();
+    QList<qsizetype> larguras;
+    for (const QString &c : colunas)
+        larguras << c.size();
+    for (const QStringList &linha : linhas) {
+        for (int i = 0; i < linha.size(); ++i)
+            larguras[i] = std::max(larguras[i], linha.at(i).size());
+    }
+    auto imprime = [&](const QStringList &campos) {
+        QStringList alinhados;
+        for (int i = 0; i < campos.size(); ++i)
+            alinhados << campos.at(i).leftJustified(larguras[i]);
+        saida << TiraBrancosDireita(alinhados.join(QStringLiteral("  "))) << '\n';
+    };
+    imprime(colunas);
+    QStringList tracos;
+    for (qsizetype largura : std::as_const(larguras))
+        tracos << QString(largura, QLatin1Char('-'));
+    imprime(tracos);
+    for (const QStringList &linha : linhas)
+        imprime(linha);
+    saida << linhas.size() << (linhas.size() == 1 ? " registro\n" : " registros\n");
+}
+
+// A date option the command cannot do without.
+QDate exigeData(const Argumentos &a, const QString &opcao)
+{
+    a.exige(opcao);
+    return leData(a, opcao);
+}
+
+void listaOmissoes(const ExportaAfd::Resultado &r, QTextStream &saida, QTextStream &erros)
+{
+    for (const ExportaAfd::Omissao &o : r.omissoes)
+        (r.conteudo.isEmpty() ? erros : saida)
+            << (r.conteudo.isEmpty() ? "Sem CPF válido: " : "Deixado de fora: ") << "registro "
+            << o.nsr << ", funcionário " << o.codigo << ", "
+            << o.momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")) << " (" << o.motivo << ")\n";
+}
+
+void gravaArquivo(const QString &destino, const QByteArray &conteudo)
+{
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
+        !arquivo.commit())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                       .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
+}
+
+} // namespace
+
+int registros(const QStringList &args, QTextStream &saida, QTextStream &)
+{
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
+                                      {QStringLiteral("--de"), QStringLiteral("--ate")},
+                                      {QStringLiteral("--csv")}, false);
+    const QDate de = leData(a, QStringLiteral("--de"));
+    const QDate ate = leData(a, QStringLiteral("--ate"));
+    Pasta pasta(a.pasta());
+    pasta.verifica(Esquema::epontos());
+    const QList<QStringList> linhas = linhasComoTexto(DiasDePonto::lista(pasta.banco, de, ate));
+    if (a.tem(QStringLiteral("--csv")))
+        escreveCsv(linhas, saida);
+    else
+        escreveTabela(linhas, saida);
+    return 0;
+}
+
+int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
+{
+    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")}, {}, {});
+    Pasta pasta(a.pasta());
+    const DiarioPonto::Verificacao v = DiarioPonto(pasta.banco).verifica();
+    if (!v.integro()) {
+        erros << "O diário de ponto não confere no registro " << v.quebra << ": " << v.motivo
+              << '\n'
+              << v.conferidos << " registro(s) anteriores conferem.\n";
+        return 1;
+    }
+    saida << v.conferidos << " registro(s) do diário de ponto conferidos; nenhuma quebra.\n";
+    return 0;
+}
+
+int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
+{
+    const Argumentos a =
+        leArgumentos(args, {QStringLiteral("PASTA")},
+                     {QStringLiteral("--de"), QStringLiteral("--ate"), QStringLiteral("--saida")},
+                     {QStringLiteral("--omitir-sem-cpf")});
+    const QDate de = exigeData(a, QStringLiteral("--de"));
+    const QDate ate = exigeData(a, QStringLiteral("--ate"));
+    if (de > ate)
+        throw ErroUso{QStringLiteral("--de é posterior a --ate")};
+    Pasta pasta(a.pasta());
+    const ExportaAfd::Resultado r =
+        ExportaAfd::gera(pasta.banco, de, ate, a.tem(QStringLiteral("--omitir-sem-cpf")),
+                         QDateTime::currentDateTime());
+    listaOmissoes(r, saida, erros);
+    if (r.conteudo.isEmpty()) {
+        erros << "ponto-admin: " << r.omissoes.size()
+              << " marcação(ões) sem CPF válido não podem constar do AFD; cadastre o CPF ou use "
+                 "--omitir-sem-cpf\n";
+        return 1;
+    }
+    const QString destino =
+        a.tem(QStringLiteral("--saida")) ? a.opcao(QStringLiteral("--saida")) : r.nomePadrao;
+    gravaArquivo(destino, r.conteudo);
+    saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões).\n";
+    return 0;
+}
+
+} // namespace ComandosDiario

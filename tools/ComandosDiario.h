@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The back-office commands that read what the terminals recorded: the day records, the punch
+// journal and the legal punch file made from it.
+//
+//   ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]
+//   ponto-admin verificar PASTA
+//   ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]
+//                            [--omitir-sem-cpf]
+//
+// Each takes the command line after the command word and returns the exit code; a failure
+// raises Erro, a wrong command line ErroUso.
+namespace ComandosDiario {
+
+int registros(const QStringList &args, QTextStream &saida, QTextStream &erros);
+int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros);
+int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros);
+
+} // namespace ComandosDiario
