@@ -322,6 +322,16 @@ void BancoDados::executa(const std::shared_ptr<QSqlQuery> &q)
     throw erro;
 }
 
+std::shared_ptr<QSqlQuery> BancoDados::executaGuardada(const QString &sql,
+                                                       const QVariantList &valores)
+{
+    const std::shared_ptr<QSqlQuery> q = preparada(sql);
+    for (const QVariant &v : valores)
+        q->addBindValue(v);
+    executa(q);
+    return q;
+}
+
 const Dialeto &BancoDados::dialeto() const
 {
     if (!m_dialeto)

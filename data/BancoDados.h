@@ -55,6 +55,10 @@ public:
     // for one use would be: the next use prepares it afresh, and on a server the release
     // shows a connection that the server has closed as lost.
     void executa(const std::shared_ptr<QSqlQuery> &q);
+    // preparada() and executa() in one: `sql` with `valores` bound in order. The caller
+    // reads what it needs and calls finish().
+    std::shared_ptr<QSqlQuery> executaGuardada(const QString &sql,
+                                               const QVariantList &valores = {});
     const Dialeto &dialeto() const;
     const QString &pasta() const { return m_pasta; }
     Sessao &sessao() const { return m_sessao; }

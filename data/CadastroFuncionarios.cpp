@@ -9,6 +9,6 @@ bool CadastroFuncionarios::grava(const QString &codigo, const Valores &valores)
     Sql::Valores colunas;
     for (const auto &[campo, valor] : valores)
         colunas.append({campo->nome, dialeto.paraColuna(valor, campo->tipo)});
-    return Sql::gravaPorChave(m_banco, Esquema::funcionar().nome, QStringLiteral("Codigo"), codigo,
-                              colunas);
+    return Sql::gravaPorChave(m_banco.conexao(), Esquema::funcionar().nome,
+                              QStringLiteral("Codigo"), codigo, colunas);
 }

@@ -158,10 +158,9 @@ void Consulta::grava()
 QSqlRecord Consulta::leLinhaPorChave(const QVariant &chave) const
 {
     const std::shared_ptr<QSqlQuery> q =
-        Sql::executaGuardada(m_banco,
-                             QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                                 .arg(m_tabelaViva->nome, m_tabelaViva->chave),
-                             {chave});
+        m_banco.executaGuardada(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                                    .arg(m_tabelaViva->nome, m_tabelaViva->chave),
+                                {chave});
     if (!q->next())
         throw Erro(QStringLiteral("O registro gravado não foi encontrado na tabela %1")
                        .arg(m_tabelaViva->nome));
@@ -229,7 +228,7 @@ void Consulta::gravaInsercao()
         valores << dialeto.paraBanco(valor, campoVivo(nome).tipo);
     }
     Ocupado ocupado(m_banco.sessao());
-    Sql::executaGuardada(m_banco, Sql::textoInsercao(m_tabelaViva->nome, nomes), valores)->finish();
+    m_banco.executaGuardada(Sql::textoInsercao(m_tabelaViva->nome, nomes), valores)->finish();
     const QVariant chave =
         dialeto.chaveInserida(m_banco.conexao(), m_tabelaViva->nome, m_tabelaViva->chave);
     m_linhas.append(leLinhaPorChave(chave));

@@ -30,7 +30,7 @@ void criaTabelas(BancoDados &banco)
                            "Verificador VARCHAR(64) NOT NULL)")
                 .arg(Esquema::kTabelaProtecao));
     for (const DefTabela *tabela : Esquema::tabelas()) {
-        Sql::insere(banco, Esquema::kTabelaProtecao,
+        Sql::insere(banco.conexao(), Esquema::kTabelaProtecao,
                     {{QStringLiteral("Tabela"), tabela->nome},
                      {QStringLiteral("Verificador"),
                       SenhaTabelas::verificador(tabela->nome, SenhaTabelas::senha())}});
@@ -54,7 +54,7 @@ bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QStrin
     // there. Unquoted names are stored lower-cased there.
     const bool servidor = banco.dialeto().nomeDriverQt() == QLatin1String("QPSQL");
     QSqlQuery q =
-        Sql::executa(banco,
+        Sql::executa(banco.conexao(),
                      servidor ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
                                                "current_schema() AND indexname = lower(?)")
                               : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = "

@@ -97,10 +97,10 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     QString hashAnterior;
     qint64 ultimo = 0;
     {
-        const std::shared_ptr<QSqlQuery> q = Sql::executaGuardada(
-            m_banco, QStringLiteral("SELECT %1, HashAfd, Hash FROM DiarioPonto WHERE %1 IS NOT "
-                                    "NULL ORDER BY %1 DESC LIMIT 1")
-                         .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))));
+        const std::shared_ptr<QSqlQuery> q = m_banco.executaGuardada(
+            QStringLiteral("SELECT %1, HashAfd, Hash FROM DiarioPonto WHERE %1 IS NOT "
+                           "NULL ORDER BY %1 DESC LIMIT 1")
+                .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))));
         if (q->next()) {
             ultimo = q->value(0).toLongLong();
             hashAfdAnterior = q->value(1).toString();
@@ -125,13 +125,13 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     e.hashAfd = LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, e.cic),
                                          hashAfdAnterior);
     e.hash = hashDiario(e, hashAnterior);
-    Sql::executaGuardada(
-        m_banco,
-        QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
-                       "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {textoNsr(e.nsr), textoMomento(momento),
-         m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
-         e.computador, e.batida, e.hashAfd, e.hash})
+    m_banco
+        .executaGuardada(
+            QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
+                           "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {textoNsr(e.nsr), textoMomento(momento),
+             m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
+             e.computador, e.batida, e.hashAfd, e.hash})
         ->finish();
     return e;
 }
@@ -152,7 +152,7 @@ QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) co
         valores << m_banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
     QSqlQuery q = Sql::executa(
-        m_banco,
+        m_banco.conexao(),
         QStringLiteral("SELECT Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash "
                        "FROM DiarioPonto%1 ORDER BY Nsr")
             .arg(condicoes.isEmpty()
@@ -179,10 +179,10 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
     Verificacao v;
     if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
         return v;
-    QSqlQuery q =
-        Sql::executa(m_banco, QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
-                                             "Computador, Batida, HashAfd, Hash FROM "
-                                             "DiarioPonto ORDER BY Nsr"));
+    QSqlQuery q = Sql::executa(m_banco.conexao(),
+                               QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
+                                              "Computador, Batida, HashAfd, Hash FROM "
+                                              "DiarioPonto ORDER BY Nsr"));
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 esperado = 1;

@@ -28,7 +28,7 @@ QList<QVariantList> lista(BancoDados &banco, const QDate &de, const QDate &ate)
         valores << banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
     QSqlQuery q =
-        Sql::executa(banco,
+        Sql::executa(banco.conexao(),
                      QStringLiteral("SELECT %1 FROM EPontos%2 ORDER BY Data, Codigofunc, Numero")
                          .arg(colunas().join(QStringLiteral(", ")),
                               condicoes.isEmpty() ? QString()

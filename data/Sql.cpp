@@ -1,6 +1,5 @@
 #include "data/Sql.h"
 
-#include "data/BancoDados.h"
 #include "data/ErroBanco.h"
 
 namespace Sql {
@@ -32,21 +31,6 @@ QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList
         q.addBindValue(v);
     if (!q.exec())
         throw erroDeBanco(q.lastError());
-    return q;
-}
-
-QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores)
-{
-    return executa(banco.conexao(), sql, valores);
-}
-
-std::shared_ptr<QSqlQuery> executaGuardada(BancoDados &banco, const QString &sql,
-                                           const QVariantList &valores)
-{
-    const std::shared_ptr<QSqlQuery> q = banco.preparada(sql);
-    for (const QVariant &v : valores)
-        q->addBindValue(v);
-    banco.executa(q);
     return q;
 }
 
@@ -83,38 +67,38 @@ QString textoAlteracao(const QString &tabela, const QStringList &colunas, const 
         .arg(tabela, atribuicoes.join(QStringLiteral(", ")), condicao);
 }
 
-void insere(BancoDados &banco, const QString &tabela, const Valores &valores)
+void insere(const QSqlDatabase &db, const QString &tabela, const Valores &valores)
 {
-    executa(banco, textoInsercao(tabela, colunasDe(valores)), valoresDe(valores));
+    executa(db, textoInsercao(tabela, colunasDe(valores)), valoresDe(valores));
 }
 
-void altera(BancoDados &banco, const QString &tabela, const Valores &valores, const QString &chave,
-            const QVariant &valorChave)
+void altera(const QSqlDatabase &db, const QString &tabela, const Valores &valores,
+            const QString &chave, const QVariant &valorChave)
 {
     if (valores.isEmpty())
         return;
-    executa(banco, textoAlteracao(tabela, colunasDe(valores), chave + QStringLiteral(" = ?")),
+    executa(db, textoAlteracao(tabela, colunasDe(valores), chave + QStringLiteral(" = ?")),
             valoresDe(valores) << valorChave);
 }
 
-bool existe(BancoDados &banco, const QString &tabela, const QString &chave,
+bool existe(const QSqlDatabase &db, const QString &tabela, const QString &chave,
             const QVariant &valorChave)
 {
-    QSqlQuery q = executa(banco, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, chave),
+    QSqlQuery q = executa(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, chave),
                           {valorChave});
     const bool achou = q.next();
     q.finish();
     return achou;
 }
 
-bool gravaPorChave(BancoDados &banco, const QString &tabela, const QString &chave,
+bool gravaPorChave(const QSqlDatabase &db, const QString &tabela, const QString &chave,
                    const QVariant &valorChave, const Valores &valores)
 {
-    if (existe(banco, tabela, chave, valorChave)) {
-        altera(banco, tabela, valores, chave, valorChave);
+    if (existe(db, tabela, chave, valorChave)) {
+        altera(db, tabela, valores, chave, valorChave);
         return true;
     }
-    insere(banco, tabela, Valores{{chave, valorChave}} + valores);
+    insere(db, tabela, Valores{{chave, valorChave}} + valores);
     return false;
 }
 

@@ -6,9 +6,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
-
-class BancoDados;
 
 // The one way a statement runs: prepared, its values bound in order, executed, and any
 // failure of the prepare or the execution raised as ErroBanco (erroDeBanco). Rows are read
@@ -22,12 +19,6 @@ using Valores = QList<QPair<QString, QVariant>>;
 
 // Runs `sql` with `valores` bound in order; the query is positioned before its first row.
 QSqlQuery executa(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
-QSqlQuery executa(BancoDados &banco, const QString &sql, const QVariantList &valores = {});
-
-// The same through the connection's kept statements (BancoDados::preparada), for the
-// statements that run again and again on one connection. The caller calls finish().
-std::shared_ptr<QSqlQuery> executaGuardada(BancoDados &banco, const QString &sql,
-                                           const QVariantList &valores = {});
 
 // Runs a statement as it stands, without preparing it: a change of the tables' structure or
 // a PRAGMA, which the engines do not prepare or bind.
@@ -42,16 +33,16 @@ QString textoInsercao(const QString &tabela, const QStringList &colunas);
 QString textoAlteracao(const QString &tabela, const QStringList &colunas, const QString &condicao);
 
 // Inserts one row.
-void insere(BancoDados &banco, const QString &tabela, const Valores &valores);
+void insere(const QSqlDatabase &db, const QString &tabela, const Valores &valores);
 // Updates the rows whose column `chave` holds `valorChave`; nothing when `valores` is empty.
-void altera(BancoDados &banco, const QString &tabela, const Valores &valores, const QString &chave,
-            const QVariant &valorChave);
+void altera(const QSqlDatabase &db, const QString &tabela, const Valores &valores,
+            const QString &chave, const QVariant &valorChave);
 // Whether a row's column `chave` holds `valorChave`.
-bool existe(BancoDados &banco, const QString &tabela, const QString &chave,
+bool existe(const QSqlDatabase &db, const QString &tabela, const QString &chave,
             const QVariant &valorChave);
 // Writes the row whose column `chave` holds `valorChave`: updates its columns `valores` when
 // it exists, or inserts it with the key and `valores`. True when the row existed.
-bool gravaPorChave(BancoDados &banco, const QString &tabela, const QString &chave,
+bool gravaPorChave(const QSqlDatabase &db, const QString &tabela, const QString &chave,
                    const QVariant &valorChave, const Valores &valores);
 
 } // namespace Sql
