@@ -92,15 +92,48 @@ QString marcacao(const QString &campos, const QString &hash)
     return campos + alfa(hash, 64);
 }
 
-QString trailer(qint64 marcacoes)
+QString empresa(qint64 nsr, const QDateTime &gravacao, const QString &cpfResponsavel,
+                const QString &tipoEmpregador, const QString &documento, const QString &cno,
+                const QString &razaoSocial, const QString &local)
+{
+    return comCrc(numero(nsr, 9) + QLatin1Char('2') + dataHora(gravacao) +
+                  alfa(cpfResponsavel, 14) + alfa(tipoEmpregador, 1) + alfa(documento, 14) +
+                  alfa(cno, 14) + alfa(razaoSocial, 150) + alfa(local, 100));
+}
+
+QString ajusteRelogio(qint64 nsr, const QDateTime &antes, const QDateTime &ajustado,
+                      const QString &cpfResponsavel)
+{
+    return comCrc(numero(nsr, 9) + QLatin1Char('4') + dataHora(antes) + dataHora(ajustado) +
+                  alfa(cpfResponsavel, 11));
+}
+
+QString funcionario(qint64 nsr, const QDateTime &gravacao, Operacao operacao, const QString &cpf,
+                    const QString &nome, const QString &demaisDados, const QString &cpfResponsavel)
+{
+    return comCrc(numero(nsr, 9) + QLatin1Char('5') + dataHora(gravacao) +
+                  QLatin1Char(char(operacao)) + alfa(cpf, 12) + alfa(nome, 52) +
+                  alfa(demaisDados, 4) + alfa(cpfResponsavel, 11));
+}
+
+QString evento(qint64 nsr, const QDateTime &momento, Evento evento)
+{
+    return numero(nsr, 9) + QLatin1Char('6') + dataHora(momento) + numero(int(evento), 2);
+}
+
+QString trailer(const Contagens &contagens)
 {
     // "999999999", the counts of record types 2 to 7, and the record type last.
-    QString r = QStringLiteral("999999999");
-    for (int tipo = 2; tipo <= 6; ++tipo)
-        r += numero(0, 9);
-    r += numero(marcacoes, 9);
-    r += QLatin1Char('9');
-    return r;
+    return QStringLiteral("999999999") + numero(contagens.empresa, 9) + numero(0, 9) +
+           numero(contagens.ajustesRelogio, 9) + numero(contagens.funcionarios, 9) +
+           numero(contagens.eventos, 9) + numero(contagens.marcacoes, 9) + QLatin1Char('9');
+}
+
+QString trailer(qint64 marcacoes)
+{
+    Contagens contagens;
+    contagens.marcacoes = marcacoes;
+    return trailer(contagens);
 }
 
 QString assinaturaSeparada()

@@ -11,6 +11,10 @@
 namespace LeiauteAfd {
 
 inline constexpr int kTamanhoCabecalho = 302;
+inline constexpr int kTamanhoEmpresa = 331;
+inline constexpr int kTamanhoAjusteRelogio = 73;
+inline constexpr int kTamanhoFuncionario = 118;
+inline constexpr int kTamanhoEvento = 36;
 inline constexpr int kTamanhoMarcacao = 137;
 inline constexpr int kTamanhoTrailer = 64;
 inline constexpr int kTamanhoAssinatura = 100;
@@ -63,6 +67,62 @@ QString hashMarcacao(const QString &campos, const QString &hashAnterior);
 // Record type 7: fields 1 to 7 and the hash.
 QString marcacao(const QString &campos, const QString &hash);
 
+// The widths of the CPF fields differ by record type, and the records keep them as the
+// layout gives them: 14 for the person responsible in type 2, 11 for the person responsible
+// in types 4 and 5, 12 for the employee in types 5 and 7. A CPF is written from the left and
+// the rest of its field is blanks, like every other field.
+
+// Record type 2, with its CRC: the employer's registration or a change of it, recorded at
+// `gravacao` by the person of CPF `cpfResponsavel`. `tipoEmpregador` is "1" for a CNPJ and
+// "2" for a CPF in `documento`; `cno` is the CNO or CAEPF, may be empty; `local` is the
+// place where the work is done.
+QString empresa(qint64 nsr, const QDateTime &gravacao, const QString &cpfResponsavel,
+                const QString &tipoEmpregador, const QString &documento, const QString &cno,
+                const QString &razaoSocial, const QString &local);
+
+// Record type 4, with its CRC: the clock set from `antes` to `ajustado` by the person of CPF
+// `cpfResponsavel`.
+QString ajusteRelogio(qint64 nsr, const QDateTime &antes, const QDateTime &ajustado,
+                      const QString &cpfResponsavel);
+
+// What happened to an employee's registration, as record type 5 writes it.
+enum class Operacao : char
+{
+    Inclusao = 'I',
+    Alteracao = 'A',
+    Exclusao = 'E'
+};
+
+// Record type 5, with its CRC: an employee of CPF `cpf` and name `nome` included, changed
+// or excluded at `gravacao` by the person of CPF `cpfResponsavel`. `demaisDados` is the
+// four-character field that tells about the employee's other data, written as given.
+QString funcionario(qint64 nsr, const QDateTime &gravacao, Operacao operacao, const QString &cpf,
+                    const QString &nome, const QString &demaisDados, const QString &cpfResponsavel);
+
+// The events of record type 6 a program-based register has.
+enum class Evento : int
+{
+    EnergiaRestabelecida = 2,
+    ServicoDisponivel = 7,
+    ServicoIndisponivel = 8,
+};
+
+// Record type 6 (no CRC): the event at `momento`.
+QString evento(qint64 nsr, const QDateTime &momento, Evento evento);
+
+// How many records of each type a file holds, for its trailer. Type 3 belongs to other
+// kinds of register and is always 0 here.
+struct Contagens
+{
+    qint64 empresa = 0;        // type 2
+    qint64 ajustesRelogio = 0; // type 4
+    qint64 funcionarios = 0;   // type 5
+    qint64 eventos = 0;        // type 6
+    qint64 marcacoes = 0;      // type 7
+};
+
+// Record type 9 with the counts of record types 2 to 7.
+QString trailer(const Contagens &contagens);
 // Record type 9 for a file of `marcacoes` punch records and no records of types 2 to 6.
 QString trailer(qint64 marcacoes);
 // The signature line for a signature kept in a separate file.
