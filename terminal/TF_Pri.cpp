@@ -604,12 +604,9 @@ void TF_Pri::identificaDigitado()
     }
     Edit1->setText(codigo);
     if (!Table2.localizaChave(Edit1->text())) {
-        mostraPainel({QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."),
-                      QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
-                      QStringLiteral("E TECLAR <ENTER>!")});
-        JvDBImage1->hide();
-        Edit1->clear();
-        Edit1->setFocus();
+        naoEncontrado({QStringLiteral("CÓDIGO DE FUNCIONÁRIO NÃO EXISTE..."),
+                       QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
+                       QStringLiteral("E TECLAR <ENTER>!")});
         return;
     }
     guardaIdentificado();
@@ -629,12 +626,9 @@ void TF_Pri::identificaCartao()
     const CartaoLido cartao = SeparaCartao(Edit1->text());
     Edit1->setText(cartao.codigo);
     if (!Table2.localizaChave(Edit1->text())) {
-        mostraPainel({QStringLiteral("ERRO NA LEITURA DO CARTAO..."),
-                      QStringLiteral("FAVOR PASSAR O CARTAO NOVAMENTE"),
-                      QStringLiteral("E TECLAR <ENTER>!")});
-        JvDBImage1->hide();
-        Edit1->clear();
-        Edit1->setFocus();
+        naoEncontrado({QStringLiteral("ERRO NA LEITURA DO CARTAO..."),
+                       QStringLiteral("FAVOR PASSAR O CARTAO NOVAMENTE"),
+                       QStringLiteral("E TECLAR <ENTER>!")});
         return;
     }
     guardaIdentificado();
@@ -644,6 +638,15 @@ void TF_Pri::identificaCartao()
     DBText1->show();
     MaskEdit1->setText(cartao.senha);
     MaskEdit1Exit();
+}
+
+void TF_Pri::naoEncontrado(const QStringList &linhas)
+{
+    // The name display is left as it was: it may still show the last punch's employee.
+    mostraPainel(linhas);
+    JvDBImage1->hide();
+    Edit1->clear();
+    Edit1->setFocus();
 }
 
 void TF_Pri::guardaIdentificado()

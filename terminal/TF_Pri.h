@@ -106,6 +106,7 @@ private:
     void identificaDigitado();
     void identificaCartao();
     void guardaIdentificado();
+    void naoEncontrado(const QStringList &linhas);
     void cancelaOperacao();
     void voltaAoInicio();
     // Runs one step of an identification or a punch; a failure returns the window to idle
