@@ -34,7 +34,8 @@ public:
     // Leaves the day query on the day itself.
     int ContaDiasPonto(const QString &codigo, const QDate &dia);
     // The Numero of the whole table with the greatest numeric value, as stored; empty when
-    // no row holds a number (texts that are not numbers do not count).
+    // no row holds a number (texts that are not numbers do not count). The name is the one
+    // the rest of the suite knows; the number a new record takes is numeroSeguinte().
     QString ProximoNumero();
 
     // Records one punch at the moment given, in one write transaction: fills the next slot
