@@ -1,11 +1,13 @@
 #include "data/RegistroPonto.h"
 
 #include "common/ArquivoConfiguracao.h"
+#include "common/Documentos.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/CriacaoBanco.h"
 #include "data/DiarioPonto.h"
 #include "data/Esquema.h"
+#include "data/RegistroLegal.h"
 
 namespace {
 
@@ -177,7 +179,15 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         throw Erro(QStringLiteral("Nenhum funcionário identificado; nada foi gravado. Digite o "
                                   "código novamente"));
     std::optional<Batida> batida;
+    // A legal register names every punch's worker by CPF: without one the punch could not
+    // go into the legal file, so it is not taken. The employer record is read inside the
+    // transaction, so that a registration made meanwhile counts.
+    const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
     m_banco.executaEscrita([&] {
+        if (!cpfValido && RegistroLegal::ativo(m_banco))
+            throw ErroSemCpf(QStringLiteral("O funcionário %1 não tem CPF válido cadastrado; "
+                                            "nada foi gravado")
+                                 .arg(funcionario.codigo));
         batida = registraNaTransacao(funcionario, momento);
         // Every punch recorded is also journaled, in the same transaction.
         if (batida)

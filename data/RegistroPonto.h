@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/Consulta.h"
 #include "regras/RegraPonto.h"
@@ -15,6 +16,14 @@ struct FuncionarioPonto
     QString nome;
     QString codigoTabela;
     QString cic = {}; // the CPF, for the punch journal
+};
+
+// A punch refused because the installation is a legal register (RegistroLegal::ativo) and the
+// employee has no valid CPF to be named by in the legal punch file; nothing was written.
+class ErroSemCpf : public Erro
+{
+public:
+    using Erro::Erro;
 };
 
 // The punch's work on the day-record table: the day query `EPontos` (one employee, one
@@ -41,7 +50,9 @@ public:
     // Records one punch at the moment given, in one write transaction: fills the next slot
     // of the day record the decision picks, or appends a new record with Entrada1. Returns
     // the slot filled, or nothing when all slots of the record were filled already. Raises
-    // Erro on any engine failure, and for an employee without a code, with nothing written. When
+    // Erro on any engine failure, and for an employee without a code, with nothing written;
+    // ErroSemCpf, with nothing written, for an employee without a valid CPF once the
+    // employer is registered (RegistroLegal::ativo). When
     // other stations held the database too long the whole punch, decision included, runs again (a
     // bounded number of times) before a failure is reported.
     std::optional<Batida> registra(const FuncionarioPonto &funcionario, const QDateTime &momento);

@@ -49,6 +49,10 @@ const QStringList kLinhasGravacaoIncerta = {QStringLiteral("ERRO: A MARCAÇÃO P
 const QStringList kLinhasCodigoInvalido = {QStringLiteral("CÓDIGO DE FUNCIONÁRIO INVÁLIDO..."),
                                            QStringLiteral("FAVOR DIGITAR O CÓDIGO NOVAMENTE"),
                                            QStringLiteral("E TECLAR <ENTER>!")};
+// A legal register takes no punch from an employee without a CPF.
+const QStringList kLinhasSemCpf = {QStringLiteral("CPF NÃO CADASTRADO !"),
+                                   QStringLiteral("PROCURE O DEPARTAMENTO PESSOAL."),
+                                   QStringLiteral("NADA FOI GRAVADO !")};
 
 // The designed fonts, by the metric twins that Debian ships.
 QFont fonte(const char *familia, int pixels, bool negrito = false)
@@ -706,7 +710,16 @@ void TF_Pri::MaskEdit1Exit()
         const QDateTime momento = Relogio::agora();
         const FuncionarioPonto funcionario = m_identificado->funcionario;
         m_identificado.reset();
-        const std::optional<Batida> batida = Pontos.registra(funcionario, momento);
+        std::optional<Batida> batida;
+        try {
+            batida = Pontos.registra(funcionario, momento);
+        } catch (const ErroSemCpf &) {
+            // Not a failure of the station: the person is told why and goes to the office.
+            mostraPainel(kLinhasSemCpf);
+            DBText1->hide();
+            voltaAoInicio();
+            return;
+        }
         if (batida) {
             const auto linhas =
                 linhasDaBatida(*batida, momento.time().toString(QStringLiteral("hh:mm")));

@@ -3,6 +3,7 @@
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "regras/LeiauteAfd.h"
+#include "tests/apoio/ConfereAfd.h"
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
 
@@ -17,6 +18,7 @@ using Resultado = ResultadoAdmin;
 
 const QString kAna = QStringLiteral("52998224725");
 const QString kBruno = QStringLiteral("11144477735");
+const QString kCarla = QStringLiteral("39053344705");
 
 } // namespace
 
@@ -30,45 +32,61 @@ private:
     FixtureBackend m_base;
     QString m_pasta;
 
-    // An empty data folder on the backend of the test's row.
-    void criaPasta(const QStringList &extra = {})
+    // An empty data folder on the backend of the test's row; false, with the test skipped or
+    // failed, when there is none.
+    bool criaPasta(const QStringList &extra = {})
     {
         QFETCH(QString, backend);
+        m_pasta.clear();
         if (!m_base.inicia(backend))
-            return;
+            return false;
         m_pasta = m_base.pastaDados();
-        QCOMPARE(admin(QStringList{QStringLiteral("criar"), m_pasta} + extra +
-                       m_base.teste().opcaoServidor())
-                     .codigo,
-                 0);
+        return confirma(admin(QStringList{QStringLiteral("criar"), m_pasta} + extra +
+                              m_base.teste().opcaoServidor()));
     }
 
-    // A folder with the employer registered and punches of three employees (the third one
-    // without a CPF) on two days.
-    void preparaPasta()
+    static bool confirma(const Resultado &r)
     {
-        criaPasta({QStringLiteral("--demo")});
-        const Resultado r = admin({QStringLiteral("empresa"), m_pasta,
-                                   QStringLiteral("Documento=11.222.333/0001-81"),
-                                   QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO"),
-                                   QStringLiteral("RegistroInpi=BR512023000001"),
-                                   QStringLiteral("DocumentoDesenvolvedor=11444777000161")});
-        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        if (r.codigo != 0)
+            QTest::qFail(qPrintable(r.erros), __FILE__, __LINE__);
+        return r.codigo == 0;
+    }
+
+    bool registraEmpresa()
+    {
+        return confirma(admin({QStringLiteral("empresa"), m_pasta,
+                               QStringLiteral("Documento=11.222.333/0001-81"),
+                               QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO"),
+                               QStringLiteral("RegistroInpi=51202300000100017"),
+                               QStringLiteral("DocumentoDesenvolvedor=11444777000161")}));
+    }
+
+    // Records punches straight through the punch's own routine.
+    void bate(const QList<std::tuple<const char *, QString, QDateTime>> &batidas)
+    {
         Sessao sessao;
         sessao.adicionaSenha(SenhaTabelas::senha());
         BancoDados banco(sessao);
         banco.abrePasta(m_pasta);
         RegistroPonto registro(banco);
-        auto bate = [&](const char *codigo, const QString &cic, QDate dia, QTime hora) {
+        for (const auto &[codigo, cic, momento] : batidas)
             registro.registra({QString::fromLatin1(codigo), QStringLiteral("X"), QString(), cic},
-                              QDateTime(dia, hora));
-        };
-        bate("000001", kAna, QDate(2024, 5, 6), QTime(8, 0, 31));
-        bate("000002", kBruno, QDate(2024, 5, 6), QTime(8, 2));
-        bate("000003", QString(), QDate(2024, 5, 6), QTime(8, 3));
-        bate("000001", kAna, QDate(2024, 5, 6), QTime(12, 0));
-        bate("000001", kAna, QDate(2024, 5, 7), QTime(8, 0));
+                              momento);
         registro.fecha();
+    }
+
+    // A folder with the employer registered and punches of three employees on two days.
+    bool preparaPasta()
+    {
+        if (!criaPasta({QStringLiteral("--demo")}) || !registraEmpresa())
+            return false;
+        const QDate dia(2024, 5, 6);
+        bate({{"000001", kAna, QDateTime(dia, QTime(8, 0, 31))},
+              {"000002", kBruno, QDateTime(dia, QTime(8, 2))},
+              {"000003", kCarla, QDateTime(dia, QTime(8, 3))},
+              {"000001", kAna, QDateTime(dia, QTime(12, 0))},
+              {"000001", kAna, QDateTime(dia.addDays(1), QTime(8, 0))}});
+        return true;
     }
 
     QList<QByteArray> exporta(const QStringList &extra, Resultado *resultado = nullptr)
@@ -85,6 +103,12 @@ private:
         if (r.codigo != 0 || !f.open(QIODevice::ReadOnly))
             return {};
         const QByteArray conteudo = f.readAll();
+        // Every file exported holds by the layout, checked apart from the code that wrote it.
+        const QStringList problemas = ConfereAfd::confere(conteudo);
+        if (!problemas.isEmpty()) {
+            QTest::qFail(qPrintable(problemas.join(QLatin1Char('\n'))), __FILE__, __LINE__);
+            return {};
+        }
         if (!conteudo.endsWith("\r\n"))
             return {};
         QList<QByteArray> linhas = conteudo.split('\n');
@@ -110,10 +134,10 @@ private Q_SLOTS:
                                                "11222333000181") +
                                     QByteArray(14, ' ') +
                                     QByteArray("PADARIA S\xc3O JO\xc3O").leftJustified(150, ' ') +
-                                    QByteArray("BR512023000001   ") +
+                                    QByteArray("51202300000100017") +
                                     "2024-05-012024-05-312024-06-01T10:30:00-03000031" +
                                     "11444777000161" + QByteArray(30, ' '))
-                                << "60DF";
+                                << "9313";
     }
     void crc16Kermit()
     {
@@ -128,13 +152,13 @@ private Q_SLOTS:
                                      QStringLiteral("11222333000181"),
                                      QString(),
                                      QStringLiteral("PADARIA SÃO JOÃO"),
-                                     QStringLiteral("BR512023000001"),
+                                     QStringLiteral("51202300000100017"),
                                      QStringLiteral("1"),
                                      QStringLiteral("11444777000161")};
         const QDateTime geracao(QDate(2024, 6, 1), QTime(10, 30, 45), Qt::OffsetFromUTC, -3 * 3600);
         const QString r = LeiauteAfd::cabecalho(id, QDate(2024, 5, 1), QDate(2024, 5, 31), geracao);
         QCOMPARE(r.size(), LeiauteAfd::kTamanhoCabecalho);
-        QCOMPARE(r.right(4), QStringLiteral("60DF"));
+        QCOMPARE(r.right(4), QStringLiteral("9313"));
     }
 
     void dataHora_data()
@@ -175,24 +199,17 @@ private Q_SLOTS:
         QCOMPARE(Documentos::cnpjValido(documento), cnpj);
     }
 
-    // A punch without a CPF refuses the file until told to leave such punches out; the file
-    // then has every record at its layout's length, the header's fields in place, the hash
-    // chain and the trailer's count.
+    // The file has every record at its layout's length, the header's fields in place, the
+    // hash chain and the trailer's count.
     void exportaArquivo_data() { FixtureBackend::linhas(); }
     void exportaArquivo()
     {
-        preparaPasta();
+        if (!preparaPasta())
+            return;
         Resultado r;
-        QVERIFY(exporta({}, &r).isEmpty());
-        QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erros.contains(QStringLiteral("registro 3, funcionário 000003, 06/05/2024 08:03 "
-                                                 "(funcionário sem CPF)")),
-                 qPrintable(r.erros));
-        QVERIFY(!QFileInfo::exists(m_base.caminho(QStringLiteral("afd.txt"))));
-
-        const QList<QByteArray> linhas = exporta({QStringLiteral("--omitir-sem-cpf")}, &r);
+        const QList<QByteArray> linhas = exporta({}, &r);
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
-        QCOMPARE(linhas.size(), 1 + 3 + 1 + 1);
+        QCOMPARE(linhas.size(), 1 + 4 + 1 + 1);
 
         const QByteArray cabecalho = linhas.first();
         QCOMPARE(cabecalho.size(), LeiauteAfd::kTamanhoCabecalho);
@@ -200,17 +217,15 @@ private Q_SLOTS:
         QCOMPARE(cabecalho.mid(10, 1), QByteArray("1"));
         QCOMPARE(cabecalho.mid(11, 14), QByteArray("11222333000181"));
         QCOMPARE(cabecalho.mid(39, 150).trimmed(), QByteArray("PADARIA S\xc3O JO\xc3O"));
-        QCOMPARE(cabecalho.mid(189, 17), QByteArray("BR512023000001   "));
+        QCOMPARE(cabecalho.mid(189, 17), QByteArray("51202300000100017"));
         QCOMPARE(cabecalho.mid(206, 20), QByteArray("2024-05-062024-05-06"));
         QCOMPARE(cabecalho.mid(250, 3), QByteArray("003"));
         QCOMPARE(cabecalho.mid(253, 15), QByteArray("111444777000161"));
         QCOMPARE(QString::fromLatin1(cabecalho.right(4)),
                  LeiauteAfd::textoCrc(LeiauteAfd::crc16Kermit(cabecalho.left(298))));
 
-        // The punch records, recomputed from the file alone: the chain runs over the
-        // journal, so the record left out still links the ones around it.
-        const QList<QByteArray> marcacoes = linhas.mid(1, 3);
-        QByteArray anterior;
+        // The punch records, recomputed from the file alone.
+        const QList<QByteArray> marcacoes = linhas.mid(1, 4);
         QList<QByteArray> hashes;
         for (const QByteArray &m : marcacoes) {
             QCOMPARE(m.size(), LeiauteAfd::kTamanhoMarcacao);
@@ -222,8 +237,9 @@ private Q_SLOTS:
         QCOMPARE(marcacoes.at(0).left(46), QByteArray("0000000017"
                                                       "2024-05-06T08:00:00-0300"
                                                       "52998224725 "));
-        QCOMPARE(marcacoes.at(1).left(10), QByteArray("0000000027"));
-        QCOMPARE(marcacoes.at(2).left(10), QByteArray("0000000047"));
+        for (int i = 0; i < marcacoes.size(); ++i)
+            QCOMPARE(marcacoes.at(i).left(10),
+                     QByteArray::number(i + 1).rightJustified(9, '0') + '7');
         QCOMPARE(
             hashes.at(0),
             QCryptographicHash::hash(marcacoes.at(0).left(73), QCryptographicHash::Sha256).toHex());
@@ -231,15 +247,43 @@ private Q_SLOTS:
                                                         QCryptographicHash::Sha256)
                                    .toHex());
 
-        QCOMPARE(linhas.at(4), QByteArray("999999999") + QByteArray(45, '0') + "000000003" + "9");
-        QCOMPARE(linhas.at(5),
+        QCOMPARE(linhas.at(5), QByteArray("999999999") + QByteArray(45, '0') + "000000004" + "9");
+        QCOMPARE(linhas.at(6),
                  QByteArray("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S").leftJustified(100, ' '));
+    }
+
+    // Punches an installation took before its employer was registered may lack a CPF: a file
+    // without them would have a gap in its numbers, so the export is refused, naming them,
+    // and no option leaves them out. Once registered, such a punch is not taken at all.
+    void semCpfRecusaArquivo_data() { FixtureBackend::linhas(); }
+    void semCpfRecusaArquivo()
+    {
+        if (!criaPasta({QStringLiteral("--demo")}))
+            return;
+        const QDateTime manha(QDate(2024, 5, 6), QTime(8, 0));
+        bate({{"000001", kAna, manha}, {"000003", QString(), manha.addSecs(180)}});
+        if (!registraEmpresa())
+            return;
+        QVERIFY_THROWS_EXCEPTION(ErroSemCpf,
+                                 bate({{"000004", QStringLiteral("12345678900"), manha}}));
+
+        Resultado r;
+        QVERIFY(exporta({}, &r).isEmpty());
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("registro 2, funcionário 000003, 06/05/2024 08:03 "
+                                                 "(funcionário sem CPF)")),
+                 qPrintable(r.erros));
+        QVERIFY(!QFileInfo::exists(m_base.caminho(QStringLiteral("afd.txt"))));
+        QCOMPARE(exporta({QStringLiteral("--omitir-sem-cpf")}, &r), QList<QByteArray>());
+        QCOMPARE(r.codigo, 2);
+        QVERIFY(!QFileInfo::exists(m_base.caminho(QStringLiteral("afd.txt"))));
     }
 
     void empresaRecusaDocumentoInvalido_data() { FixtureBackend::linhas(); }
     void empresaRecusaDocumentoInvalido()
     {
-        criaPasta();
+        if (!criaPasta())
+            return;
         Resultado r = admin({QStringLiteral("empresa"), m_pasta, QStringLiteral("Documento=123")});
         QCOMPARE(r.codigo, 1);
         QVERIFY(r.erros.contains(QStringLiteral("CNPJ ou CPF válido")));

@@ -373,6 +373,10 @@ private Q_SLOTS:
         // A code no typed code and no card can bring.
         funcs << QVariantMap{{QStringLiteral("Codigo"), QStringLiteral("ÇÃO")},
                              {QStringLiteral("Nome"), QStringLiteral("DAVI")}};
+        // A CPF that is there but whose check digits fail would name nobody in the legal file.
+        funcs << QVariantMap{{QStringLiteral("Codigo"), QStringLiteral("5")},
+                             {QStringLiteral("Nome"), QStringLiteral("EVA")},
+                             {QStringLiteral("Cic"), QStringLiteral("52998224726")}};
         QList<QVariantMap> dias = diasAntigos();
         dias[3].insert(QStringLiteral("Numero"), QStringLiteral("12A"));
         criaOrigem(funcs, dias);
@@ -388,6 +392,10 @@ private Q_SLOTS:
         QVERIFY(r.erros.contains(QStringLiteral("Funcionar, registro 4, coluna Codigo, valor "
                                                 "'ÇÃO': O código do funcionário 'ÇÃO' tem o "
                                                 "caractere 'Ç'")));
+        QVERIFY2(r.erros.contains(QStringLiteral("Funcionar, registro 5, coluna Cic, valor "
+                                                 "'52998224726': o CPF '52998224726' não é "
+                                                 "válido")),
+                 qPrintable(r.erros));
         QVERIFY(
             r.erros.contains(QStringLiteral("EPontos, registro 4, coluna Numero, valor '12A'")));
         // Nothing was written: no database file or connection file, and (on the server) no
@@ -397,7 +405,7 @@ private Q_SLOTS:
 
         r = importa({QStringLiteral("--ignorar-erros")});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
-        QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 4 registros lidos, 1 gravados, 3 com "
+        QVERIFY(r.saida.contains(QStringLiteral("Funcionar: 5 registros lidos, 1 gravados, 4 com "
                                                 "problemas")));
         QCOMPARE(linhas(QStringLiteral("SELECT Codigo FROM Funcionar")),
                  (QList<QStringList>{{"000001"}}));

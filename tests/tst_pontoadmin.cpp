@@ -206,6 +206,107 @@ private Q_SLOTS:
                  0); // a valid one still works
     }
 
+    // The CPF as the employee table stores it: its 11 digits, typed with or without the
+    // dots and the dash; one whose check digits fail, or with anything else in it, is refused
+    // and nothing is written.
+    void funcionarioCpf_data()
+    {
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<QString>("gravado"); // empty: refused
+        QTest::newRow("só algarismos") << "52998224725"
+                                       << "52998224725";
+        QTest::newRow("com pontos e traço") << "529.982.247-25"
+                                            << "52998224725";
+        QTest::newRow("dígito errado") << "529.982.247-26"
+                                       << "";
+        QTest::newRow("todos iguais") << "111.111.111-11"
+                                      << "";
+        QTest::newRow("com letra") << "529a98224725"
+                                   << "";
+        QTest::newRow("curto") << "5299822472"
+                               << "";
+    }
+    void funcionarioCpf()
+    {
+        QFETCH(QString, cpf);
+        QFETCH(QString, gravado);
+        QCOMPARE(criar(m_pasta).codigo, 0);
+        const Resultado r =
+            admin({QStringLiteral("funcionario"), m_pasta, QStringLiteral("--codigo"),
+                   QStringLiteral("7"), QStringLiteral("--nome"), QStringLiteral("ZÉ"),
+                   QStringLiteral("--senha"), QStringLiteral("1"), QStringLiteral("--cpf"), cpf});
+        if (gravado.isEmpty()) {
+            QCOMPARE(r.codigo, 1);
+            QVERIFY2(r.erros.contains(QStringLiteral("o CPF '%1' não é válido").arg(cpf)),
+                     qPrintable(r.erros));
+            QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Funcionar")),
+                     QStringList{QStringLiteral("0")});
+        } else {
+            QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+            QCOMPARE(linhas(QStringLiteral("SELECT Codigo, Cic FROM Funcionar")),
+                     QStringList{QStringLiteral("000007|") + gravado});
+        }
+    }
+
+    // The employer's documents take the numeric CNPJ, the alphanumeric one (letters kept, in
+    // capitals) and a CPF; the program's INPI registration is 17 digits, as the legal file's
+    // numeric field and its name want it.
+    void empresa_data()
+    {
+        QTest::addColumn<QString>("par");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("gravado"); // empty: refused
+        QTest::newRow("CNPJ numérico") << "Documento=11.222.333/0001-81"
+                                       << "TipoDocumento, Documento"
+                                       << "1|11222333000181";
+        QTest::newRow("CNPJ alfanumérico") << "Documento=12.abc.345/01DE-35"
+                                           << "TipoDocumento, Documento"
+                                           << "1|12ABC34501DE35";
+        QTest::newRow("CPF") << "Documento=529.982.247-25"
+                             << "TipoDocumento, Documento"
+                             << "2|52998224725";
+        QTest::newRow("CNPJ dígito errado") << "Documento=12.ABC.345/01DE-36"
+                                            << "Documento"
+                                            << "";
+        QTest::newRow("desenvolvedor alfanumérico")
+            << "DocumentoDesenvolvedor=12ABC34501DE35"
+            << "TipoDocumentoDesenvolvedor, DocumentoDesenvolvedor"
+            << "1|12ABC34501DE35";
+        QTest::newRow("desenvolvedor dígito errado") << "DocumentoDesenvolvedor=11444777000162"
+                                                     << "DocumentoDesenvolvedor"
+                                                     << "";
+        QTest::newRow("INPI 17 algarismos") << "RegistroInpi=51202300000100017"
+                                            << "RegistroInpi"
+                                            << "51202300000100017";
+        QTest::newRow("INPI com letras e traço") << "RegistroInpi=BR512023001234-5"
+                                                 << "RegistroInpi"
+                                                 << "";
+        QTest::newRow("INPI curto") << "RegistroInpi=5120230000010001"
+                                    << "RegistroInpi"
+                                    << "";
+    }
+    void empresa()
+    {
+        QFETCH(QString, par);
+        QFETCH(QString, coluna);
+        QFETCH(QString, gravado);
+        QCOMPARE(criar(m_pasta).codigo, 0);
+        const Resultado r = admin({QStringLiteral("empresa"), m_pasta, par});
+        if (gravado.isEmpty()) {
+            QCOMPARE(r.codigo, 1);
+            QVERIFY2(r.erros.contains(par.section(QLatin1Char('='), 0, 0)), qPrintable(r.erros));
+            const Resultado lista = admin({QStringLiteral("empresa"), m_pasta});
+            QCOMPARE(lista.codigo, 0);
+            QVERIFY2(lista.saida.contains(QStringLiteral("\n%1 = \n").arg(coluna)) ||
+                         lista.saida.startsWith(QStringLiteral("%1 = \n").arg(coluna)),
+                     qPrintable(lista.saida));
+        } else {
+            QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+            QCOMPARE(linhas(QStringLiteral("SELECT %1 FROM Empresa").arg(coluna)),
+                     QStringList{gravado});
+        }
+    }
+
     void operador()
     {
         QCOMPARE(criar(m_pasta).codigo, 0);

@@ -1,5 +1,6 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
+#include "data/Esquema.h"
 #include "regras/GuardaRelogio.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/FixtureTerminal.h"
@@ -364,6 +365,63 @@ private Q_SLOTS:
         QCOMPARE(registros(), QStringList({QStringLiteral("2026-12-14|000123|08:00|||||"),
                                            QStringLiteral("2026-12-14|000000|09:01|||||")}));
         QCOMPARE(f->mensagens.size(), 1);
+    }
+
+    // Once the employer is registered in full, an employee without a valid CPF cannot punch:
+    // the panel says so, nothing is written to the day records or the journal, and the window
+    // is back at idle for the next person. An employer record that lacks a field needed by the
+    // legal file is no register yet, and the same employee punches as before.
+    void semCpfNoRegistroLegal()
+    {
+        criaDados(QStringLiteral("N"));
+        Sessao sessao;
+        BancoDados outra(sessao);
+        outra.abrePasta(f->pastaDados());
+        CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
+        FixtureTerminal::executa(
+            outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
+                                  "RegistroInpi, TipoDocumentoDesenvolvedor, "
+                                  "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
+                                  "'PADARIA', '51202300000100017', '1', '11444777000161')"));
+        FixtureTerminal::executa(
+            outra, QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = "
+                                  "'000123'"));
+        abreJanela();
+        const auto diario = [this] {
+            return linhasJuntas(f->janela->Database1.conexao(),
+                                QStringLiteral("SELECT Codigofunc, Cic FROM DiarioPonto ORDER "
+                                               "BY Nsr"));
+        };
+        const QStringList semCpf{QStringLiteral("CPF NÃO CADASTRADO !"),
+                                 QStringLiteral("PROCURE O DEPARTAMENTO PESSOAL."),
+                                 QStringLiteral("NADA FOI GRAVADO !")};
+
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+
+        // Without a CPF, and with one whose check digits fail.
+        bate(QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2026-12-14 08:01:00"));
+        QCOMPARE(f->janela->linhasDoPainel(), semCpf);
+        verificaOcioso(false);
+        FixtureTerminal::executa(
+            outra, QStringLiteral("UPDATE Funcionar SET Cic = '52998224726' WHERE Codigo = "
+                                  "'000000'"));
+        bate(QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2026-12-14 08:02:00"));
+        QCOMPARE(f->janela->linhasDoPainel(), semCpf);
+        verificaOcioso(false);
+        QCOMPARE(f->mensagens, QStringList());
+        QCOMPARE(registros(), QStringList{QStringLiteral("2026-12-14|000123|08:00|||||")});
+        QCOMPARE(diario(), QStringList{QStringLiteral("000123|52998224725")});
+
+        FixtureTerminal::executa(outra, QStringLiteral("UPDATE Empresa SET RegistroInpi = NULL"));
+        bate(QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2026-12-14 08:03:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("ENTRADA DO PRIMEIRO TURNO ..."));
+        QCOMPARE(registros(), QStringList({QStringLiteral("2026-12-14|000123|08:00|||||"),
+                                           QStringLiteral("2026-12-14|000000|08:03|||||")}));
+        QCOMPARE(diario(), QStringList({QStringLiteral("000123|52998224725"),
+                                        QStringLiteral("000000|52998224726")}));
     }
 
     // The time on the panel is the time written, however long the write took: the clock is

@@ -11,6 +11,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/TabelaLinhaUnica.h"
 #include "regras/Identificacao.h"
+#include "tools/ConverteValor.h"
 #include "tools/LinhaDeComando.h"
 
 #include <QFile>
@@ -160,10 +161,11 @@ const QStringList kCamposEmpresa{QStringLiteral("Documento"), QStringLiteral("Cn
                                  QStringLiteral("RazaoSocial"), QStringLiteral("RegistroInpi"),
                                  QStringLiteral("DocumentoDesenvolvedor")};
 
-// A CNPJ or CPF as stored (digits only) and its kind, "1" CNPJ or "2" CPF.
+// A CNPJ or CPF as stored (without its punctuation; an alphanumeric CNPJ keeps its letters,
+// in capitals) and its kind, "1" CNPJ or "2" CPF.
 QPair<QString, QString> documento(const QString &campo, const QString &valor)
 {
-    const QString d = Documentos::soDigitos(valor);
+    const QString d = Documentos::semPontuacao(valor);
     if (Documentos::cnpjValido(d))
         return {d, QStringLiteral("1")};
     if (Documentos::cpfValido(d))
@@ -193,6 +195,10 @@ ValoresCampo parDaEmpresa(const QString &nome, const QString &texto)
         valores.append({def.campo(QStringLiteral("Tipo") + campo), tipo});
     } else if (campo == QLatin1String("Cno")) {
         valor = Documentos::soDigitos(valor);
+    } else if (campo == QLatin1String("RegistroInpi") && !valor.isEmpty() &&
+               !Documentos::registroInpiValido(valor)) {
+        // The number goes into a numeric field of the legal file and into its name.
+        throw Erro(QStringLiteral("RegistroInpi deve ter 17 algarismos: '%1'").arg(valor));
     }
     exigeTamanho(campo, valor, def.campo(campo)->tamanho);
     if (QString::fromLatin1(valor.toLatin1()) != valor)
@@ -214,6 +220,8 @@ void gravaFuncionario(BancoDados &banco, const Funcionario &f)
         valores.append({def.campo(QStringLiteral("CodigoTabela")), *f.tabela});
     if (f.foto)
         valores.append({def.campo(QStringLiteral("Foto")), *f.foto});
+    if (f.cpf)
+        valores.append({def.campo(QStringLiteral("Cic")), *f.cpf});
     CadastroFuncionarios(banco).grava(f.codigo, valores);
 }
 
@@ -222,7 +230,7 @@ int funcionario(const QStringList &args, QTextStream &saida, QTextStream &)
     const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
                                       {QStringLiteral("--codigo"), QStringLiteral("--nome"),
                                        QStringLiteral("--senha"), QStringLiteral("--tabela"),
-                                       QStringLiteral("--foto")},
+                                       QStringLiteral("--foto"), QStringLiteral("--cpf")},
                                       {}, false);
     Funcionario f;
     f.codigo = a.exige(QStringLiteral("--codigo"));
@@ -237,6 +245,13 @@ int funcionario(const QStringList &args, QTextStream &saida, QTextStream &)
     }
     if (a.tem(QStringLiteral("--foto")))
         f.foto = leFoto(a.opcao(QStringLiteral("--foto")));
+    if (a.tem(QStringLiteral("--cpf"))) {
+        try {
+            f.cpf = ConverteValor::cpf(a.opcao(QStringLiteral("--cpf")));
+        } catch (const Erro &e) {
+            throw Erro(QStringLiteral("O funcionário não foi gravado: %1").arg(e.mensagem()));
+        }
+    }
     Pasta pasta(a.pasta());
     pasta.verifica(Esquema::funcionar());
     TransacaoEscrita t(pasta.banco);

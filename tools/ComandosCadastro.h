@@ -10,7 +10,7 @@ class BancoDados;
 // The back-office commands that write the registers a terminal works with:
 //
 //   ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA [--tabela COD]
-//                                 [--foto ARQUIVO]
+//                                 [--foto ARQUIVO] [--cpf CPF]
 //   ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G [--controle TEXTO]
 //   ponto-admin parametros PASTA [CAMPO=VALOR ...]
 //   ponto-admin empresa PASTA [CAMPO=VALOR ...]
@@ -29,8 +29,9 @@ struct Funcionario
     QString codigo; // as stored (CodigoParaCadastro)
     QString nome;
     QString senha;
-    std::optional<QString> tabela;  // kept as stored when absent
-    std::optional<QByteArray> foto; // the same
+    std::optional<QString> tabela;   // kept as stored when absent
+    std::optional<QByteArray> foto;  // the same
+    std::optional<QString> cpf = {}; // the same; its 11 digits (ConverteValor::cpf)
 };
 // Writes an employee, inside the caller's write transaction.
 void gravaFuncionario(BancoDados &banco, const Funcionario &f);

@@ -86,13 +86,12 @@ QDate exigeData(const Argumentos &a, const QString &opcao)
     return leData(a, opcao);
 }
 
-void listaOmissoes(const ExportaAfd::Resultado &r, QTextStream &saida, QTextStream &erros)
+void listaOmissoes(const ExportaAfd::Resultado &r, QTextStream &erros)
 {
     for (const ExportaAfd::Omissao &o : r.omissoes)
-        (r.conteudo.isEmpty() ? erros : saida)
-            << (r.conteudo.isEmpty() ? "Sem CPF válido: " : "Deixado de fora: ") << "registro "
-            << o.nsr << ", funcionário " << o.codigo << ", "
-            << o.momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")) << " (" << o.motivo << ")\n";
+        erros << "Sem CPF válido: registro " << o.nsr << ", funcionário " << o.codigo << ", "
+              << o.momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")) << " (" << o.motivo
+              << ")\n";
 }
 
 void gravaArquivo(const QString &destino, const QByteArray &conteudo)
@@ -140,23 +139,21 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
 
 int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
-    const Argumentos a =
-        leArgumentos(args, {QStringLiteral("PASTA")},
-                     {QStringLiteral("--de"), QStringLiteral("--ate"), QStringLiteral("--saida")},
-                     {QStringLiteral("--omitir-sem-cpf")});
+    const Argumentos a = leArgumentos(
+        args, {QStringLiteral("PASTA")},
+        {QStringLiteral("--de"), QStringLiteral("--ate"), QStringLiteral("--saida")}, {});
     const QDate de = exigeData(a, QStringLiteral("--de"));
     const QDate ate = exigeData(a, QStringLiteral("--ate"));
     if (de > ate)
         throw ErroUso{QStringLiteral("--de é posterior a --ate")};
     Pasta pasta(a.pasta());
     const ExportaAfd::Resultado r =
-        ExportaAfd::gera(pasta.banco, de, ate, a.tem(QStringLiteral("--omitir-sem-cpf")),
-                         QDateTime::currentDateTime());
-    listaOmissoes(r, saida, erros);
+        ExportaAfd::gera(pasta.banco, de, ate, QDateTime::currentDateTime());
+    listaOmissoes(r, erros);
     if (r.conteudo.isEmpty()) {
         erros << "ponto-admin: " << r.omissoes.size()
-              << " marcação(ões) sem CPF válido não podem constar do AFD; cadastre o CPF ou use "
-                 "--omitir-sem-cpf\n";
+              << " marcação(ões) sem CPF válido não podem constar do AFD; o arquivo não "
+                 "foi gerado\n";
         return 1;
     }
     const QString destino =

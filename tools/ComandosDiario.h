@@ -9,7 +9,6 @@
 //   ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]
 //   ponto-admin verificar PASTA
 //   ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]
-//                            [--omitir-sem-cpf]
 //
 // Each takes the command line after the command word and returns the exit code; a failure
 // raises Erro, a wrong command line ErroUso.

@@ -1,5 +1,6 @@
 #include "tools/ConverteValor.h"
 
+#include "common/Documentos.h"
 #include "common/Erro.h"
 
 #include <QDate>
@@ -170,6 +171,15 @@ QVariant paraCampo(const DefCampo &campo, const QVariant &valor)
         return grafico(valor);
     }
     return {};
+}
+
+QString cpf(const QString &texto)
+{
+    // The punctuation a CPF is written with goes; a letter stays and makes it invalid.
+    const QString digitos = Documentos::semPontuacao(texto);
+    if (!Documentos::cpfValido(digitos))
+        throw Erro(QStringLiteral("o CPF '%1' não é válido").arg(texto.trimmed()));
+    return digitos;
 }
 
 QString descricao(const QVariant &valor)

@@ -13,6 +13,11 @@ namespace ConverteValor {
 // a picture that is no readable image.
 QVariant paraCampo(const DefCampo &campo, const QVariant &valor);
 
+// A CPF as the employee table stores it: its 11 digits, typed with or without the dots and
+// the dash that format it. Raises Erro when the check digits do not hold or anything else is
+// in it.
+QString cpf(const QString &texto);
+
 // A value as a message shows it.
 QString descricao(const QVariant &valor);
 

@@ -4,56 +4,15 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/DiarioPonto.h"
-#include "data/Esquema.h"
-#include "data/TabelaLinhaUnica.h"
+#include "data/RegistroLegal.h"
 #include "regras/LeiauteAfd.h"
 
-#include <QSqlRecord>
-
-namespace {
-
-LeiauteAfd::Identificacao leEmpresa(BancoDados &banco)
-{
-    const auto faltaEmpresa = [] {
-        return Erro(QStringLiteral("A empresa não está cadastrada: use ponto-admin empresa PASTA "
-                                   "Documento=... RazaoSocial=... RegistroInpi=... "
-                                   "DocumentoDesenvolvedor=..."));
-    };
-    const std::optional<QSqlRecord> linha = TabelaLinhaUnica(banco, Esquema::empresa()).le();
-    if (!linha)
-        throw faltaEmpresa();
-    const QSqlRecord &r = *linha;
-    LeiauteAfd::Identificacao id;
-    id.tipoEmpregador = r.value(QStringLiteral("TipoDocumento")).toString();
-    id.documento = r.value(QStringLiteral("Documento")).toString();
-    id.cno = r.value(QStringLiteral("Cno")).toString();
-    id.razaoSocial = r.value(QStringLiteral("RazaoSocial")).toString();
-    id.registroInpi = r.value(QStringLiteral("RegistroInpi")).toString();
-    id.tipoDesenvolvedor = r.value(QStringLiteral("TipoDocumentoDesenvolvedor")).toString();
-    id.documentoDesenvolvedor = r.value(QStringLiteral("DocumentoDesenvolvedor")).toString();
-    QStringList faltam;
-    if (id.documento.isEmpty())
-        faltam << QStringLiteral("Documento");
-    if (id.razaoSocial.trimmed().isEmpty())
-        faltam << QStringLiteral("RazaoSocial");
-    if (id.registroInpi.trimmed().isEmpty())
-        faltam << QStringLiteral("RegistroInpi");
-    if (id.documentoDesenvolvedor.isEmpty())
-        faltam << QStringLiteral("DocumentoDesenvolvedor");
-    if (!faltam.isEmpty())
-        throw Erro(QStringLiteral("O cadastro da empresa está incompleto: falta %1")
-                       .arg(faltam.join(QStringLiteral(", "))));
-    return id;
-}
-
-} // namespace
-
 ExportaAfd::Resultado ExportaAfd::gera(BancoDados &banco, const QDate &de, const QDate &ate,
-                                       bool omitirSemCpf, const QDateTime &geracao)
+                                       const QDateTime &geracao)
 {
     if (!de.isValid() || !ate.isValid() || de > ate)
         throw Erro(QStringLiteral("O período do arquivo é inválido"));
-    const LeiauteAfd::Identificacao id = leEmpresa(banco);
+    const LeiauteAfd::Identificacao id = RegistroLegal::exige(banco);
     DiarioPonto diario(banco);
     const DiarioPonto::Verificacao verificacao = diario.verifica();
     if (!verificacao.integro())
@@ -77,7 +36,9 @@ ExportaAfd::Resultado ExportaAfd::gera(BancoDados &banco, const QDate &de, const
                                        e.hashAfd);
         ++resultado.marcacoes;
     }
-    if (!resultado.omissoes.isEmpty() && !omitirSemCpf)
+    // A punch left out would leave a gap in the numbers, which reads as a deleted record: the
+    // file is refused instead, naming the punches.
+    if (!resultado.omissoes.isEmpty())
         return resultado;
     linhas << LeiauteAfd::trailer(resultado.marcacoes) << LeiauteAfd::assinaturaSeparada();
     for (const QString &linha : std::as_const(linhas))

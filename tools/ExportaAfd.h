@@ -32,8 +32,8 @@ public:
     };
 
     // Builds the file. The journal is checked first; a broken chain, or an employer not yet
-    // registered, raises Erro. Punches without a valid CPF are listed and, unless
-    // `omitirSemCpf`, refuse the file (empty `conteudo`).
-    static Resultado gera(BancoDados &banco, const QDate &de, const QDate &ate, bool omitirSemCpf,
+    // registered, raises Erro. Punches without a valid CPF are listed and refuse the file
+    // (empty `conteudo`).
+    static Resultado gera(BancoDados &banco, const QDate &de, const QDate &ate,
                           const QDateTime &geracao);
 };

@@ -1,7 +1,6 @@
 #include "tools/ImportaFuncionarios.h"
 
 #include "common/CodePage1252.h"
-#include "common/Documentos.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "data/BancoDados.h"
@@ -164,11 +163,8 @@ QVariant ImportaFuncionarios::fotoPeloCodigo(const QString &codigo) const
 QVariant ImportaFuncionarios::valorDaColuna(const DefCampo &campo, const QString &texto) const
 {
     QString valor = texto;
-    if (campo.nome == QLatin1String("Cic") && !valor.trimmed().isEmpty()) {
-        valor = Documentos::soDigitos(valor);
-        if (!Documentos::cpfValido(valor))
-            throw Erro(QStringLiteral("o CPF '%1' não é válido").arg(texto.trimmed()));
-    }
+    if (campo.nome == QLatin1String("Cic") && !valor.trimmed().isEmpty())
+        valor = ConverteValor::cpf(valor);
     try {
         return ConverteValor::paraCampo(campo, valor);
     } catch (const Erro &e) {

@@ -77,6 +77,20 @@ QVariant codigoDoFuncionario(const QVariant &valor)
     return CodigoParaCadastro(texto);
 }
 
+// The employee's CPF as the back office stores it (its 11 digits), or none; a CPF that is
+// there but does not check cannot identify anyone in the legal punch file.
+QVariant cpfDoFuncionario(const QVariant &valor)
+{
+    const QString texto =
+        !valor.isValid() || valor.isNull() ? QString()
+        : valor.typeId() == QMetaType::QString
+            ? valor.toString()
+            : ConverteValor::paraCampo({QString(), TipoCampo::Alfa, 255}, valor).toString();
+    if (texto.trimmed().isEmpty())
+        return {};
+    return ConverteValor::cpf(texto);
+}
+
 // The target columns the old table has, and where each is in the old table; the columns
 // on either side alone are reported.
 QList<int> casaColunas(const LeitorParadox &leitor, const DefTabela &def, TabelaConvertida &t,
@@ -124,6 +138,8 @@ QVariantList converteRegistro(const LeitorParadox &leitor, const TabelaConvertid
                 linha << numeroDoDia(valor);
             else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Codigo"))
                 linha << codigoDoFuncionario(valor);
+            else if (&def == &Esquema::funcionar() && campo.nome == QLatin1String("Cic"))
+                linha << cpfDoFuncionario(valor);
             else
                 linha << ConverteValor::paraCampo(campo, valor);
         } catch (const Erro &e) {

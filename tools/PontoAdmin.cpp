@@ -12,7 +12,7 @@ namespace {
 const QString kUso = QStringLiteral(
     "uso: ponto-admin criar PASTA [--postgresql CONEXAO] [--demo]\n"
     "     ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA "
-    "[--tabela COD] [--foto ARQUIVO]\n"
+    "[--tabela COD] [--foto ARQUIVO] [--cpf CPF]\n"
     "     ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G "
     "[--controle TEXTO]\n"
     "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
@@ -23,8 +23,7 @@ const QString kUso = QStringLiteral(
     "     ponto-admin importar-funcionarios PASTA ARQUIVO.csv [--fotos PASTA_FOTOS]\n"
     "     ponto-admin verificar PASTA\n"
     "     ponto-admin empresa PASTA [CAMPO=VALOR ...]\n"
-    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO] "
-    "[--omitir-sem-cpf]");
+    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]");
 
 using Comando = int (*)(const QStringList &args, QTextStream &saida, QTextStream &erros);
 
