@@ -307,6 +307,45 @@ private Q_SLOTS:
         }
     }
 
+    // A legal register may not restrict punching to hours: the employer record and the
+    // punch-hours check are never on together, whichever is written last.
+    void registroLegalSemHorario_data()
+    {
+        QTest::addColumn<bool>("empresaPrimeiro");
+        QTest::newRow("empresa, depois UsaVerificacao=S") << true;
+        QTest::newRow("UsaVerificacao=S, depois empresa") << false;
+    }
+    void registroLegalSemHorario()
+    {
+        QFETCH(bool, empresaPrimeiro);
+        QCOMPARE(criar(m_pasta).codigo, 0);
+        const QStringList empresa{QStringLiteral("empresa"),
+                                  m_pasta,
+                                  QStringLiteral("Documento=11.222.333/0001-81"),
+                                  QStringLiteral("RazaoSocial=EMPRESA TESTE"),
+                                  QStringLiteral("RegistroInpi=51202300000100017"),
+                                  QStringLiteral("DocumentoDesenvolvedor=11444777000161")};
+        const QStringList verificacao{QStringLiteral("parametros"), m_pasta,
+                                      QStringLiteral("UsaVerificacao=S")};
+        const Resultado primeiro = admin(empresaPrimeiro ? empresa : verificacao);
+        QVERIFY2(primeiro.codigo == 0, qPrintable(primeiro.erros));
+        const Resultado segundo = admin(empresaPrimeiro ? verificacao : empresa);
+        QCOMPARE(segundo.codigo, 1);
+        QVERIFY2(segundo.erros.contains(QStringLiteral("UsaVerificacao=S não é aceito")),
+                 qPrintable(segundo.erros));
+        // Nothing of the refused change was written.
+        // (A folder made without --demo has no parameters row until one is written.)
+        QCOMPARE(linhas(QStringLiteral("SELECT UsaVerificacao FROM Parametro")),
+                 empresaPrimeiro ? QStringList() : QStringList{QStringLiteral("S")});
+        QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Empresa WHERE RazaoSocial = "
+                                       "'EMPRESA TESTE'")),
+                 QStringList{empresaPrimeiro ? QStringLiteral("1") : QStringLiteral("0")});
+        // Turning the check off is always accepted.
+        QCOMPARE(admin({QStringLiteral("parametros"), m_pasta, QStringLiteral("UsaVerificacao=N")})
+                     .codigo,
+                 0);
+    }
+
     void operador()
     {
         QCOMPARE(criar(m_pasta).codigo, 0);

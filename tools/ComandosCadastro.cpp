@@ -9,6 +9,7 @@
 #include "data/CadastroOperadores.h"
 #include "data/Campo.h"
 #include "data/CriacaoBanco.h"
+#include "data/RegistroLegal.h"
 #include "data/TabelaLinhaUnica.h"
 #include "regras/Identificacao.h"
 #include "tools/ConverteValor.h"
@@ -65,6 +66,22 @@ struct EdicaoLinhaUnica
     QString gravada;
 };
 
+// A legal register may not restrict punching to hours: with a complete employer record the
+// punch-hours check stays off. Checked on the tables as a change leaves them, inside its
+// transaction, so that neither the employer nor the parameters can turn the pair on.
+void confereRegistroLegal(BancoDados &banco)
+{
+    if (!RegistroLegal::ativo(banco))
+        return;
+    const std::optional<QSqlRecord> parametros = TabelaLinhaUnica(banco, Esquema::parametro()).le();
+    if (parametros &&
+        parametros->value(QStringLiteral("UsaVerificacao")).toString() == QLatin1String("S"))
+        throw Erro(QStringLiteral(
+            "Com a empresa cadastrada o ponto é um registro legal, que não pode restringir os "
+            "horários de marcação: UsaVerificacao=S não é aceito (grave UsaVerificacao=N); nada "
+            "foi gravado"));
+}
+
 ValoresCampo leParesCampoValor(const QStringList &pares, const EdicaoLinhaUnica &edicao)
 {
     ValoresCampo novos;
@@ -112,6 +129,7 @@ int editaLinhaUnica(const QStringList &args, const EdicaoLinhaUnica &edicao, QTe
     for (const auto &[campo, valor] : novos)
         valores.append({campo->nome, banco.dialeto().paraBanco(valor, campo->tipo)});
     TabelaLinhaUnica(banco, edicao.def).grava(valores);
+    confereRegistroLegal(banco);
     t.confirma();
     saida << edicao.gravada << '\n';
     return 0;
