@@ -71,6 +71,19 @@ QString DiarioPonto::hashDiario(const EntradaDiario &e, const QString &hashAnter
 EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &codigo,
                                       const QString &cic, const QString &computador, Batida batida)
 {
+    return acrescentaComo(momento, codigo, cic, computador, nomeDaBatida(batida));
+}
+
+EntradaDiario DiarioPonto::acrescentaSemHorario(const QDateTime &momento, const QString &codigo,
+                                                const QString &cic, const QString &computador)
+{
+    return acrescentaComo(momento, codigo, cic, computador, kSemHorario);
+}
+
+EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QString &codigo,
+                                          const QString &cic, const QString &computador,
+                                          const QString &batida)
+{
     if (!m_banco.emTransacao())
         throw Erro(QStringLiteral("O diário de ponto só é gravado dentro de uma transação"));
     // The program never drops the journal, so once a connection has found it there the
@@ -121,7 +134,7 @@ EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &c
     e.codigo = codigo;
     e.cic = somenteDigitosDoCpf(cic);
     e.computador = computador.left(255);
-    e.batida = nomeDaBatida(batida);
+    e.batida = batida;
     e.hashAfd = LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, e.cic),
                                          hashAfdAnterior);
     e.hash = hashDiario(e, hashAnterior);

@@ -45,6 +45,11 @@ public:
     // have reached kUltimoNsr.
     EntradaDiario acrescenta(const QDateTime &momento, const QString &codigo, const QString &cic,
                              const QString &computador, Batida batida);
+    // The same for a punch that found every slot of the day filled: a legal register keeps it
+    // all the same, with kSemHorario in place of the slot.
+    EntradaDiario acrescentaSemHorario(const QDateTime &momento, const QString &codigo,
+                                       const QString &cic, const QString &computador);
+    static inline const QString kSemHorario = QStringLiteral("Excedida");
 
     // The entries in number order; dates limit by the punch's local date when valid.
     QList<EntradaDiario> entradas(const QDate &de = {}, const QDate &ate = {}) const;
@@ -66,5 +71,9 @@ public:
     static QDateTime leMomento(const QString &texto);
 
 private:
+    EntradaDiario acrescentaComo(const QDateTime &momento, const QString &codigo,
+                                 const QString &cic, const QString &computador,
+                                 const QString &batida);
+
     BancoDados &m_banco;
 };

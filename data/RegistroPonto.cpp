@@ -183,17 +183,26 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     // go into the legal file, so it is not taken. The employer record is read inside the
     // transaction, so that a registration made meanwhile counts.
     const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
+    m_ultimaSoNoDiario = false;
+    bool soNoDiario = false;
     m_banco.executaEscrita([&] {
-        if (!cpfValido && RegistroLegal::ativo(m_banco))
+        const bool legal = RegistroLegal::ativo(m_banco);
+        if (!cpfValido && legal)
             throw ErroSemCpf(QStringLiteral("O funcionário %1 não tem CPF válido cadastrado; "
                                             "nada foi gravado")
                                  .arg(funcionario.codigo));
         batida = registraNaTransacao(funcionario, momento);
-        // Every punch recorded is also journaled, in the same transaction.
+        // Every punch recorded is also journaled, in the same transaction; in a legal
+        // register also one that found the day's slots filled, which may not be dropped.
+        DiarioPonto diario(m_banco);
+        const QString computador = ArquivoConfiguracao::nomeComputador();
         if (batida)
-            DiarioPonto(m_banco).acrescenta(momento, funcionario.codigo, funcionario.cic,
-                                            ArquivoConfiguracao::nomeComputador(), *batida);
+            diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador, *batida);
+        else if (legal)
+            diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic, computador);
+        soNoDiario = !batida && legal;
     });
+    m_ultimaSoNoDiario = soNoDiario;
     return batida;
 }
 

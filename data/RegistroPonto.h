@@ -56,6 +56,9 @@ public:
     // other stations held the database too long the whole punch, decision included, runs again (a
     // bounded number of times) before a failure is reported.
     std::optional<Batida> registra(const FuncionarioPonto &funcionario, const QDateTime &momento);
+    // Whether the last registra() that found every slot filled journaled the punch all the
+    // same: a legal register may not drop a punch.
+    bool ultimaSoNoDiario() const { return m_ultimaSoNoDiario; }
 
     void fecha();
 
@@ -72,4 +75,5 @@ private:
     Consulta m_epontos;
     Consulta m_epontos1;
     std::exception_ptr m_ultimaFalha;
+    bool m_ultimaSoNoDiario = false;
 };

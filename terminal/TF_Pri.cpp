@@ -724,6 +724,12 @@ void TF_Pri::MaskEdit1Exit()
             const auto linhas =
                 linhasDaBatida(*batida, momento.time().toString(QStringLiteral("hh:mm")));
             mostraPainel({linhas[0], linhas[1], linhas[2]});
+        } else if (Pontos.ultimaSoNoDiario()) {
+            // A legal register keeps the punch although the day's slots are filled.
+            mostraPainel({QStringLiteral("MARCAÇÃO REGISTRADA ..."),
+                          QStringLiteral("HORÁRIOS DO DIA JÁ PREENCHIDOS"),
+                          QStringLiteral("HORÁRIO DA MARCAÇÃO: ") +
+                              momento.time().toString(QStringLiteral("hh:mm"))});
         } else {
             mostraPainel({QString(), QStringLiteral("TODOS OS HORÁRIOS DESTE DIA"),
                           QStringLiteral("JÁ FORAM PREENCHIDOS !")});

@@ -1,5 +1,6 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
+#include "data/DiarioPonto.h"
 #include "data/Esquema.h"
 #include "regras/GuardaRelogio.h"
 #include "tests/apoio/BancoTeste.h"
@@ -422,6 +423,62 @@ private Q_SLOTS:
                                            QStringLiteral("2026-12-14|000000|08:03|||||")}));
         QCOMPARE(diario(), QStringList({QStringLiteral("000123|52998224725"),
                                         QStringLiteral("000000|52998224726")}));
+    }
+
+    // A legal register may not drop a punch: a seventh one of the day, with every slot
+    // filled, is journaled all the same and the panel says it was recorded. Without an
+    // employer record the terminal answers as it always did, and journals nothing.
+    void setimaBatidaNoRegistroLegal_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::newRow("registro legal") << true;
+        QTest::newRow("sem empresa") << false;
+    }
+    void setimaBatidaNoRegistroLegal()
+    {
+        QFETCH(bool, legal);
+        criaDados(QStringLiteral("N"));
+        {
+            Sessao sessao;
+            BancoDados outra(sessao);
+            outra.abrePasta(f->pastaDados());
+            FixtureTerminal::executa(
+                outra, QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = "
+                                      "'000123'"));
+            if (legal) {
+                CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
+                FixtureTerminal::executa(
+                    outra,
+                    QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
+                                   "RegistroInpi, TipoDocumentoDesenvolvedor, "
+                                   "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
+                                   "'PADARIA', '51202300000100017', '1', '11444777000161')"));
+            }
+        }
+        abreJanela();
+        for (int i = 0; i < 6; ++i)
+            bate(QStringLiteral("123"), QStringLiteral("4321"),
+                 QStringLiteral("2026-12-14 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 19:05:00"));
+        const QStringList linhas = f->janela->linhasDoPainel();
+        const QStringList diario =
+            linhasJuntas(f->janela->Database1.conexao(),
+                         QStringLiteral("SELECT Batida FROM DiarioPonto ORDER BY Nsr"));
+        QCOMPARE(registros(), QStringList{QStringLiteral(
+                                  "2026-12-14|000123|08:00|09:00|10:00|11:00|12:00|13:00")});
+        if (legal) {
+            QCOMPARE(linhas, QStringList({QStringLiteral("MARCAÇÃO REGISTRADA ..."),
+                                          QStringLiteral("HORÁRIOS DO DIA JÁ PREENCHIDOS"),
+                                          QStringLiteral("HORÁRIO DA MARCAÇÃO: 19:05")}));
+            QCOMPARE(diario.size(), 7);
+            QCOMPARE(diario.last(), DiarioPonto::kSemHorario);
+        } else {
+            QCOMPARE(linhas, QStringList({QString(), QStringLiteral("TODOS OS HORÁRIOS DESTE DIA"),
+                                          QStringLiteral("JÁ FORAM PREENCHIDOS !")}));
+            QCOMPARE(diario.size(), 6);
+        }
+        verificaOcioso(true);
+        QCOMPARE(f->mensagens, QStringList());
     }
 
     // The time on the panel is the time written, however long the write took: the clock is
