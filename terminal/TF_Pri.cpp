@@ -11,6 +11,7 @@
 #include "config/ConfiguraBanco.h"
 #include "config/ValidaOperador.h"
 #include "data/ErroBanco.h"
+#include "data/RegistroLegal.h"
 #include "regras/HorarioPonto.h"
 #include "regras/Identificacao.h"
 #include "ui/PainelGradiente.h"
@@ -258,6 +259,7 @@ void TF_Pri::FormCreate()
         Table2.abre();
         Table3.abre();
         TUsuarios.abre();
+        m_registroLegal = RegistroLegal::ativo(Database1);
 
         JvDBImage1->hide();
         MaskEdit1->hide();
@@ -274,7 +276,9 @@ void TF_Pri::FormCreate()
 
 bool TF_Pri::verificacaoLigada()
 {
-    return Table3.campo(QStringLiteral("UsaVerificacao")).asString() == kSim;
+    // A legal register may not restrict punching to hours, whatever another program wrote
+    // into the parameters.
+    return !m_registroLegal && Table3.campo(QStringLiteral("UsaVerificacao")).asString() == kSim;
 }
 
 int TF_Pri::travamento() const

@@ -139,4 +139,5 @@ private:
     // handling must not run for that move.
     bool m_voltandoAoInicio = false;
     QStringList m_defeitosDoHorarioRelatados; // punch-window values reported as not a time
+    bool m_registroLegal = false;             // a complete employer record: a legal punch register
 };

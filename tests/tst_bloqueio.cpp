@@ -1,5 +1,7 @@
 #include "common/Sistema.h"
 #include "config/TF_LoginSistema.h"
+#include "data/CriacaoBanco.h"
+#include "data/Esquema.h"
 #include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
 #include "ui/TadLabelComboBox.h"
@@ -264,6 +266,33 @@ private Q_SLOTS:
         QTRY_COMPARE(f->mensagens.size(), 1);
         Mensagens::defineExibidor(anterior);
         QCOMPARE(linhaAtrasDaCaixa, QStringLiteral("SEG  -  14 DEZ 2026  -  09:00:30"));
+    }
+
+    // A legal register may not restrict punching to hours: with a complete employer record
+    // a punch-hours check another program turned on does not lock the terminal.
+    void registroLegalNaoBloqueia()
+    {
+        FixtureTerminal::Parametros p;
+        p.usaVerificacao = QStringLiteral("S");
+        p.limites = QStringLiteral("'08:00:00', NULL, NULL, NULL, 15, 10");
+        f->criaDados(p);
+        {
+            Sessao sessao;
+            BancoDados outra(sessao);
+            outra.abrePasta(f->pastaDados());
+            CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
+            FixtureTerminal::executa(
+                outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
+                                      "RegistroInpi, TipoDocumentoDesenvolvedor, "
+                                      "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
+                                      "'PADARIA', '51202300000100017', '1', '11444777000161')"));
+        }
+        f->agora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        f->abreJanela();
+        QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
+        tique();
+        QVERIFY(!f->janela->BBloqueio->isVisible());
+        QVERIFY(identificacaoAceita());
     }
 };
 
