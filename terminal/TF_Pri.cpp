@@ -7,6 +7,7 @@
 #include "common/InfoArquivo.h"
 #include "common/RelatorioErro.h"
 #include "common/Relogio.h"
+#include "common/SincroniaRelogio.h"
 #include "common/Sistema.h"
 #include "config/ConfiguraBanco.h"
 #include "config/ValidaOperador.h"
@@ -194,6 +195,12 @@ void TF_Pri::criaControles()
     Direitos->setAlignment(Qt::AlignCenter);
     Direitos->setStyleSheet(QStringLiteral("color: grey; background: transparent;"));
 
+    Sincronia = rotulo(this, "Sincronia", QStringLiteral("Relógio do computador não sincronizado"),
+                       {8, 342, 325, 13}, tahoma(11));
+    Sincronia->setAlignment(Qt::AlignCenter);
+    Sincronia->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0); background: transparent;"));
+    Sincronia->hide();
+
     BBloqueio = new QPushButton(QStringLiteral("!!! Bloqueado !!!"), this);
     BBloqueio->setObjectName(QStringLiteral("BBloqueio"));
     BBloqueio->setGeometry(344, 372, 113, 29);
@@ -358,6 +365,7 @@ void TF_Pri::Timer1Timer()
         // The lock display does not depend on the settings file: a file that cannot be
         // written for hours must not leave the lock button as it stood when the disk filled.
         passoBloqueio();
+        passoSincronia();
     } catch (const Erro &e) {
         const QString mensagem = e.mensagem();
         caixaDepoisDoTique([mensagem] { RelatorioErro::mostra(mensagem); });
@@ -408,6 +416,14 @@ void TF_Pri::passoBloqueio()
         BBloqueio->setVisible(!DentroDoHorario());
     BBloqueio->setText(travamento() == 1 ? QStringLiteral("!!! Bloqueado !!!")
                                          : QStringLiteral("Desbloqueado"));
+}
+
+void TF_Pri::passoSincronia()
+{
+    // A legal register keeps its time within 30 s of the legal time: a clock that follows no
+    // time source is pointed out, quietly, to whoever looks after the station.
+    Sincronia->setVisible(m_registroLegal &&
+                          SincroniaRelogio::estado() == SincroniaRelogio::Estado::NaoSincronizado);
 }
 
 void TF_Pri::BBloqueioClick()

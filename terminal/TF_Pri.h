@@ -53,6 +53,7 @@ public:
     PainelGradiente *JvGradient1;
     RotuloSombreado *JvgLabel2;
     QLabel *Direitos;
+    QLabel *Sincronia; // shown by a legal register whose computer clock runs unsynchronised
     QPushButton *BBloqueio;
     QPushButton *SpeedButton1;
     QTimer *Timer1;
@@ -103,6 +104,7 @@ private:
     void defineTravamento(int valor);
     void passoGuarda();
     void passoBloqueio();
+    void passoSincronia();
     void identificaDigitado();
     void identificaCartao();
     void guardaIdentificado();

@@ -1,3 +1,4 @@
+#include "common/SincroniaRelogio.h"
 #include "common/Sistema.h"
 #include "config/TF_LoginSistema.h"
 #include "data/CriacaoBanco.h"
@@ -95,6 +96,20 @@ private:
         return aceita;
     }
     void clicaBloqueio() { QTest::mouseClick(f->janela->BBloqueio, Qt::LeftButton); }
+
+    // A complete employer record: the installation is a legal punch register.
+    void registraEmpresa()
+    {
+        Sessao sessao;
+        BancoDados outra(sessao);
+        outra.abrePasta(f->pastaDados());
+        CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
+        FixtureTerminal::executa(
+            outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
+                                  "RegistroInpi, TipoDocumentoDesenvolvedor, "
+                                  "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
+                                  "'PADARIA', '51202300000100017', '1', '11444777000161')"));
+    }
 
 private Q_SLOTS:
     void init()
@@ -276,23 +291,47 @@ private Q_SLOTS:
         p.usaVerificacao = QStringLiteral("S");
         p.limites = QStringLiteral("'08:00:00', NULL, NULL, NULL, 15, 10");
         f->criaDados(p);
-        {
-            Sessao sessao;
-            BancoDados outra(sessao);
-            outra.abrePasta(f->pastaDados());
-            CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
-            FixtureTerminal::executa(
-                outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
-                                      "RegistroInpi, TipoDocumentoDesenvolvedor, "
-                                      "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
-                                      "'PADARIA', '51202300000100017', '1', '11444777000161')"));
-        }
+        registraEmpresa();
         f->agora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         f->abreJanela();
         QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
         tique();
         QVERIFY(!f->janela->BBloqueio->isVisible());
         QVERIFY(identificacaoAceita());
+    }
+
+    // A legal register whose computer clock follows no time source says so, quietly, in
+    // the window; a synchronised clock, or an installation that is no legal register, shows
+    // nothing.
+    void relogioSemSincronia_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("registro legal, sem sincronia")
+            << true << int(SincroniaRelogio::Estado::NaoSincronizado) << true;
+        QTest::newRow("registro legal, sincronizado")
+            << true << int(SincroniaRelogio::Estado::Sincronizado) << false;
+        QTest::newRow("registro legal, não se sabe")
+            << true << int(SincroniaRelogio::Estado::Desconhecido) << false;
+        QTest::newRow("sem empresa, sem sincronia")
+            << false << int(SincroniaRelogio::Estado::NaoSincronizado) << false;
+    }
+    void relogioSemSincronia()
+    {
+        QFETCH(bool, legal);
+        QFETCH(int, estado);
+        QFETCH(bool, aviso);
+        SincroniaRelogio::define([estado] { return SincroniaRelogio::Estado(estado); });
+        const auto restaura = qScopeGuard([] { SincroniaRelogio::define({}); });
+        f->criaDados();
+        if (legal)
+            registraEmpresa();
+        f->abreJanela();
+        tique();
+        QCOMPARE(f->janela->Sincronia->isVisible(), aviso);
+        QCOMPARE(f->janela->Sincronia->text(),
+                 QStringLiteral("Relógio do computador não sincronizado"));
     }
 };
 

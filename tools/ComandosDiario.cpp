@@ -2,9 +2,11 @@
 
 #include "common/Erro.h"
 #include "common/Funcoes.h"
+#include "common/SincroniaRelogio.h"
 #include "data/Campo.h"
 #include "data/DiarioPonto.h"
 #include "data/DiasDePonto.h"
+#include "data/RegistroLegal.h"
 #include "tools/ExportaAfd.h"
 #include "tools/LinhaDeComando.h"
 
@@ -134,6 +136,23 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
         return 1;
     }
     saida << v.conferidos << " registro(s) do diário de ponto conferidos; nenhuma quebra.\n";
+    // A legal register keeps its time close to the legal time: say whether this computer's
+    // clock follows a time source (the stations are told in their own window).
+    if (RegistroLegal::ativo(pasta.banco)) {
+        switch (SincroniaRelogio::estado()) {
+        case SincroniaRelogio::Estado::Sincronizado:
+            saida << "O relógio deste computador está sincronizado.\n";
+            break;
+        case SincroniaRelogio::Estado::NaoSincronizado:
+            saida << "Atenção: o relógio deste computador não está sincronizado com uma fonte "
+                     "de hora; o registro de ponto deve ficar a menos de 30 segundos da hora "
+                     "legal.\n";
+            break;
+        case SincroniaRelogio::Estado::Desconhecido:
+            saida << "Não foi possível saber se o relógio deste computador está sincronizado.\n";
+            break;
+        }
+    }
     return 0;
 }
 
