@@ -179,15 +179,23 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         throw Erro(QStringLiteral("Nenhum funcionário identificado; nada foi gravado. Digite o "
                                   "código novamente"));
     std::optional<Batida> batida;
-    // A legal register names every punch's worker by CPF: without one the punch could not
-    // go into the legal file, so it is not taken. The employer record is read inside the
-    // transaction, so that a registration made meanwhile counts.
     const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
     m_ultimaSoNoDiario = false;
     bool soNoDiario = false;
     m_banco.executaEscrita([&] {
-        const bool legal = RegistroLegal::ativo(m_banco);
-        if (!cpfValido && legal)
+        // Whether this is a legal register is read inside the transaction (a registration
+        // made meanwhile counts), and only when it decides something: a punch without a
+        // valid CPF, or one that found the day's slots filled. The usual punch, which holds
+        // the installation's write lock, pays nothing for it.
+        std::optional<bool> legal;
+        const auto registroLegal = [&] {
+            if (!legal)
+                legal = RegistroLegal::ativo(m_banco);
+            return *legal;
+        };
+        // A legal register names every punch's worker by CPF: without one the punch could
+        // not go into the legal file, so it is not taken.
+        if (!cpfValido && registroLegal())
             throw ErroSemCpf(QStringLiteral("O funcionário %1 não tem CPF válido cadastrado; "
                                             "nada foi gravado")
                                  .arg(funcionario.codigo));
@@ -198,9 +206,9 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         const QString computador = ArquivoConfiguracao::nomeComputador();
         if (batida)
             diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador, *batida);
-        else if (legal)
+        else if (registroLegal())
             diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic, computador);
-        soNoDiario = !batida && legal;
+        soNoDiario = !batida && registroLegal();
     });
     m_ultimaSoNoDiario = soNoDiario;
     return batida;
