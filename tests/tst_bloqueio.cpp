@@ -1,8 +1,6 @@
 #include "common/SincroniaRelogio.h"
 #include "common/Sistema.h"
 #include "config/TF_LoginSistema.h"
-#include "data/CriacaoBanco.h"
-#include "data/Esquema.h"
 #include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
 #include "ui/TadLabelComboBox.h"
@@ -96,20 +94,6 @@ private:
         return aceita;
     }
     void clicaBloqueio() { QTest::mouseClick(f->janela->BBloqueio, Qt::LeftButton); }
-
-    // A complete employer record: the installation is a legal punch register.
-    void registraEmpresa()
-    {
-        Sessao sessao;
-        BancoDados outra(sessao);
-        outra.abrePasta(f->pastaDados());
-        CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
-        FixtureTerminal::executa(
-            outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
-                                  "RegistroInpi, TipoDocumentoDesenvolvedor, "
-                                  "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
-                                  "'PADARIA', '51202300000100017', '1', '11444777000161')"));
-    }
 
 private Q_SLOTS:
     void init()
@@ -291,7 +275,7 @@ private Q_SLOTS:
         p.usaVerificacao = QStringLiteral("S");
         p.limites = QStringLiteral("'08:00:00', NULL, NULL, NULL, 15, 10");
         f->criaDados(p);
-        registraEmpresa();
+        f->registraEmpresa();
         f->agora = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         f->abreJanela();
         QTRY_COMPARE(QApplication::focusWidget(), f->janela->Edit1);
@@ -326,7 +310,7 @@ private Q_SLOTS:
         const auto restaura = qScopeGuard([] { SincroniaRelogio::define({}); });
         f->criaDados();
         if (legal)
-            registraEmpresa();
+            f->registraEmpresa();
         f->abreJanela();
         tique();
         QCOMPARE(f->janela->Sincronia->isVisible(), aviso);

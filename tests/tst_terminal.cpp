@@ -1,7 +1,6 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
 #include "data/DiarioPonto.h"
-#include "data/Esquema.h"
 #include "regras/GuardaRelogio.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/FixtureTerminal.h"
@@ -375,15 +374,10 @@ private Q_SLOTS:
     void semCpfNoRegistroLegal()
     {
         criaDados(QStringLiteral("N"));
+        f->registraEmpresa();
         Sessao sessao;
         BancoDados outra(sessao);
         outra.abrePasta(f->pastaDados());
-        CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
-        FixtureTerminal::executa(
-            outra, QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
-                                  "RegistroInpi, TipoDocumentoDesenvolvedor, "
-                                  "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
-                                  "'PADARIA', '51202300000100017', '1', '11444777000161')"));
         FixtureTerminal::executa(
             outra, QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = "
                                   "'000123'"));
@@ -438,23 +432,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, legal);
         criaDados(QStringLiteral("N"));
-        {
-            Sessao sessao;
-            BancoDados outra(sessao);
-            outra.abrePasta(f->pastaDados());
-            FixtureTerminal::executa(
-                outra, QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = "
-                                      "'000123'"));
-            if (legal) {
-                CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
-                FixtureTerminal::executa(
-                    outra,
-                    QStringLiteral("INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, "
-                                   "RegistroInpi, TipoDocumentoDesenvolvedor, "
-                                   "DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
-                                   "'PADARIA', '51202300000100017', '1', '11444777000161')"));
-            }
-        }
+        f->executaNaPasta(
+            {QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000123'")});
+        if (legal)
+            f->registraEmpresa();
         abreJanela();
         for (int i = 0; i < 6; ++i)
             bate(QStringLiteral("123"), QStringLiteral("4321"),

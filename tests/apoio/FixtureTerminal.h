@@ -8,6 +8,7 @@
 #include "common/Relogio.h"
 #include "data/BancoDados.h"
 #include "data/CriacaoBanco.h"
+#include "data/Esquema.h"
 #include "data/Sessao.h"
 #include "terminal/TF_Pri.h"
 #include "tests/apoio/Linhas.h"
@@ -92,6 +93,31 @@ public:
             }
         });
         apontaPara(pastaDados());
+    }
+
+    // Runs statements on the data folder through a connection of its own, as another
+    // program would.
+    void executaNaPasta(const QStringList &sqls)
+    {
+        Sessao sessao;
+        BancoDados outra(sessao);
+        outra.abrePasta(pastaDados());
+        for (const QString &sql : sqls)
+            executa(outra, sql);
+    }
+    // A complete employer record: the installation becomes a legal punch register.
+    void registraEmpresa()
+    {
+        {
+            Sessao sessao;
+            BancoDados outra(sessao);
+            outra.abrePasta(pastaDados());
+            CriacaoBanco::criaTabelaSeFaltar(outra, Esquema::empresa());
+        }
+        executaNaPasta({QStringLiteral(
+            "INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, RegistroInpi, "
+            "TipoDocumentoDesenvolvedor, DocumentoDesenvolvedor) VALUES ('1', '11222333000181', "
+            "'PADARIA', '51202300000100017', '1', '11444777000161')")});
     }
 
     // Stores `pasta` as this computer's data folder, as the first-start dialog does.
