@@ -168,6 +168,28 @@ class TstConexaoServidor : public QObject
 {
     Q_OBJECT
 
+    // One write after the connection broke while the station waited: it goes through, runs
+    // once (nothing of a first try reached the database) and leaves its row once.
+    static void gravaUmaVez(BancoDados &b)
+    {
+        int execucoes = 0;
+        QCOMPARE(falhaDe([&] {
+                     b.executaEscrita([&] {
+                         ++execucoes;
+                         QSqlQuery q(b.conexao());
+                         if (!q.exec(QStringLiteral(
+                                 "INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
+                             throw erroDeBanco(q.lastError());
+                     });
+                 }),
+                 QString());
+        QCOMPARE(execucoes, 1);
+        QSqlQuery q(b.conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
 private Q_SLOTS:
     void deTexto_data()
     {
@@ -467,22 +489,7 @@ private Q_SLOTS:
                      QString());
             return;
         }
-        int execucoes = 0;
-        QCOMPARE(falhaDe([&] {
-                     b.executaEscrita([&] {
-                         ++execucoes;
-                         QSqlQuery q(b.conexao());
-                         if (!q.exec(QStringLiteral(
-                                 "INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
-                             throw erroDeBanco(q.lastError());
-                     });
-                 }),
-                 QString());
-        QCOMPARE(execucoes, 1);
-        QSqlQuery q(b.conexao());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        gravaUmaVez(b);
     }
 
     // A server stopped at once and started again while the station waited between the code
@@ -516,22 +523,7 @@ private Q_SLOTS:
 
         const QString falhaAoReiniciar = servidor.reiniciaDeImediato();
         QVERIFY2(falhaAoReiniciar.isEmpty(), qPrintable(falhaAoReiniciar));
-        int execucoes = 0;
-        QCOMPARE(falhaDe([&] {
-                     b.executaEscrita([&] {
-                         ++execucoes;
-                         QSqlQuery q(b.conexao());
-                         if (!q.exec(QStringLiteral(
-                                 "INSERT INTO EPontos (Numero) VALUES ('0000000001')")))
-                             throw erroDeBanco(q.lastError());
-                     });
-                 }),
-                 QString());
-        QCOMPARE(execucoes, 1);
-        QSqlQuery q(b.conexao());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM EPontos")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        gravaUmaVez(b);
     }
 
     // What a new connection learns about a write transaction whose commit answer was lost:
