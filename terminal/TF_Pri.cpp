@@ -585,7 +585,9 @@ void TF_Pri::falhaNoAtendimento(const QString &mensagem, const QStringList &linh
     DBText1->hide();
     voltaAoInicio();
     RelatorioErro::mostra(mensagem);
-    voltaAoInicio();
+    // The box, once closed, hands the focus back where it found it, which need not be the
+    // code field when the failure came in the middle of a focus move.
+    Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Pri::Edit1Exit()
