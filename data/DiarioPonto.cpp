@@ -149,6 +149,28 @@ EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QStrin
     return e;
 }
 
+namespace {
+
+// The columns of an entry, in the order entradaDaLinha reads them.
+const QString kColunasEntrada =
+    QStringLiteral("Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash");
+
+EntradaDiario entradaDaLinha(const QSqlQuery &q)
+{
+    EntradaDiario e;
+    e.nsr = q.value(0).toString().toLongLong();
+    e.momento = DiarioPonto::leMomento(q.value(1).toString());
+    e.codigo = q.value(2).toString();
+    e.cic = q.value(3).toString();
+    e.computador = q.value(4).toString();
+    e.batida = q.value(5).toString();
+    e.hashAfd = q.value(6).toString();
+    e.hash = q.value(7).toString();
+    return e;
+}
+
+} // namespace
+
 QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) const
 {
     QList<EntradaDiario> lista;
@@ -164,26 +186,16 @@ QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) co
         condicoes << QStringLiteral("Data <= ?");
         valores << m_banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
-    QSqlQuery q = Sql::executa(
-        m_banco.conexao(),
-        QStringLiteral("SELECT Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash "
-                       "FROM DiarioPonto%1 ORDER BY Nsr")
-            .arg(condicoes.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))),
-        valores);
-    while (q.next()) {
-        EntradaDiario e;
-        e.nsr = q.value(0).toString().toLongLong();
-        e.momento = leMomento(q.value(1).toString());
-        e.codigo = q.value(2).toString();
-        e.cic = q.value(3).toString();
-        e.computador = q.value(4).toString();
-        e.batida = q.value(5).toString();
-        e.hashAfd = q.value(6).toString();
-        e.hash = q.value(7).toString();
-        lista << e;
-    }
+    QSqlQuery q =
+        Sql::executa(m_banco.conexao(),
+                     QStringLiteral("SELECT %1 FROM DiarioPonto%2 ORDER BY Nsr")
+                         .arg(kColunasEntrada, condicoes.isEmpty()
+                                                   ? QString()
+                                                   : QStringLiteral(" WHERE ") +
+                                                         condicoes.join(QStringLiteral(" AND "))),
+                     valores);
+    while (q.next())
+        lista << entradaDaLinha(q);
     return lista;
 }
 
@@ -192,10 +204,9 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
     Verificacao v;
     if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
         return v;
-    QSqlQuery q = Sql::executa(m_banco.conexao(),
-                               QStringLiteral("SELECT Nsr, Momento, Data, Codigofunc, Cic, "
-                                              "Computador, Batida, HashAfd, Hash FROM "
-                                              "DiarioPonto ORDER BY Nsr"));
+    QSqlQuery q = Sql::executa(
+        m_banco.conexao(),
+        QStringLiteral("SELECT %1, Data FROM DiarioPonto ORDER BY Nsr").arg(kColunasEntrada));
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 esperado = 1;
@@ -218,17 +229,10 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
                           nsr > esperado
                               ? QStringLiteral("o registro %1 não existe (apagado)").arg(esperado)
                               : QStringLiteral("o número %1 aparece mais de uma vez").arg(nsr));
-        EntradaDiario e;
+        EntradaDiario e = entradaDaLinha(q);
         e.nsr = nsr;
         const QString textoMomentoLido = q.value(1).toString();
-        e.momento = leMomento(textoMomentoLido);
-        e.codigo = q.value(3).toString();
-        e.cic = q.value(4).toString();
-        e.computador = q.value(5).toString();
-        e.batida = q.value(6).toString();
-        e.hashAfd = q.value(7).toString();
-        e.hash = q.value(8).toString();
-        const QDate data = m_banco.dialeto().doBanco(q.value(2), TipoCampo::Data).toDate();
+        const QDate data = m_banco.dialeto().doBanco(q.value(8), TipoCampo::Data).toDate();
         if (!e.momento.isValid() || textoMomento(e.momento) != textoMomentoLido ||
             data != e.momento.date())
             return quebra(nsr, QStringLiteral("o momento do registro %1 foi alterado").arg(nsr));
