@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources: each folder is one library, and a folder includes
 # headers only of its own and of the folders below it, in this order:
-#   common -> regras -> data -> ui -> config -> terminal -> app
-# and tools (the back-office tool) stands on data. Also checks that no files include each
+#   common -> regras -> assinatura -> data -> comprovante -> ui -> config -> terminal -> app
+# and tools (the back-office tool) stands on comprovante and what lies under it. Also checks that no files include each
 # other in a circle. Prints every offending include and exits 1; silent and 0 when all hold.
 #
 # usage: scripts/camadas.sh [SOURCE_FOLDER]    (default: the repository)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-declare -A nivel=([common]=1 [regras]=2 [data]=3 [ui]=4 [config]=5 [terminal]=6 [app]=7)
-# What tools may include: the data layer and what lies under it.
-declare -A permitidoTools=([common]=1 [regras]=1 [data]=1 [tools]=1)
+declare -A nivel=([common]=1 [regras]=2 [assinatura]=3 [data]=4 [comprovante]=5 [ui]=6 [config]=7
+                  [terminal]=8 [app]=9)
+# What tools may include: the receipts, the data layer and what lies under them.
+declare -A permitidoTools=([common]=1 [regras]=1 [assinatura]=1 [data]=1 [comprovante]=1 [tools]=1)
 
 falhas=0
 pares=$(mktemp)
 trap 'rm -f "$pares"' EXIT
-for pasta in common regras data ui config terminal app tools; do
+for pasta in common regras assinatura data comprovante ui config terminal app tools; do
     for arquivo in "$pasta"/*.cpp "$pasta"/*.h; do
         [ -e "$arquivo" ] || continue
         while IFS= read -r incluido; do

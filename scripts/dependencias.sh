@@ -7,11 +7,13 @@ PONTO_PACOTES=(
     fonts-liberation2 locales-all
     pxlib-dev sqlite3
     libpq-dev # bench/: the floor talks to the server through libpq itself
+    libssl-dev libpodofo-dev # assinatura/: CMS signatures (OpenSSL), the signature inside a PDF (PoDoFo)
 )
 
 # Only the tests need these: the PostgreSQL server that ./test starts for the server backend.
 PONTO_PACOTES_TESTE=(
     postgresql
+    openssl poppler-utils # the tests' own certificate authority; pdfsig checks signed receipts
 )
 
 # The package test (tests/pacote): a Debian root made with debootstrap, the package built by

@@ -1,3 +1,4 @@
+#include "common/ChaveInstalacao.h"
 #include "common/CodePage1252.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
@@ -6,8 +7,10 @@
 #include "regras/Identificacao.h"
 #include "tests/apoio/Falha.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void codigoDoFuncionario();
     void cartaoESenha_data();
     void cartaoESenha();
+
+    void chaveDaInstalacao();
 };
 
 void TstFuncoes::criptografaConhecidos_data()
@@ -435,6 +440,30 @@ void TstFuncoes::cartaoESenha()
     QCOMPARE(cartao.codigo, codigo);
     QCOMPARE(cartao.senha, senha);
     QCOMPARE(SenhaConfere(cartao.senha, guardada), confere);
+}
+
+// The key is made once, read back the same by every later call, and a damaged or missing
+// file is an error that names it, never a new key that would no longer match the seals.
+void TstFuncoes::chaveDaInstalacao()
+{
+    QTemporaryDir pasta;
+    QVERIFY(!ChaveInstalacao::existe(pasta.path()));
+    QCOMPARE(falhaDe([&] { ChaveInstalacao::le(pasta.path()); }).contains("não existe"), true);
+
+    const QByteArray chave = ChaveInstalacao::obtem(pasta.path());
+    QCOMPARE(chave.size(), ChaveInstalacao::kTamanho);
+    QCOMPARE(ChaveInstalacao::obtem(pasta.path()), chave);
+    QCOMPARE(ChaveInstalacao::le(pasta.path()), chave);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{ChaveInstalacao::kArquivo});
+    QTemporaryDir outra;
+    QVERIFY(ChaveInstalacao::obtem(outra.path()) != chave);
+
+    QFile f(ChaveInstalacao::caminho(pasta.path()));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(chave.left(10));
+    f.close();
+    QVERIFY(falhaDe([&] { ChaveInstalacao::obtem(pasta.path()); }).contains("danificada"));
 }
 
 QTEST_GUILESS_MAIN(TstFuncoes)
