@@ -20,8 +20,7 @@ void criaTabelas(BancoDados &banco)
     const auto executa = [&banco](const QString &sql) {
         Sql::executaSemPreparar(banco.conexao(), sql);
     };
-    for (const DefTabela *tabela :
-         Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa()}) {
+    for (const DefTabela *tabela : Esquema::tabelas() + Esquema::adicionais()) {
         executa(Dialeto::sqlCriaTabela(dialeto, *tabela));
         for (const QString &indice : Dialeto::sqlCriaIndices(*tabela))
             executa(indice);
@@ -180,10 +179,10 @@ QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
     sessao.adicionaSenha(SenhaTabelas::senha());
     BancoDados origem(sessao);
     origem.abrePasta(pasta);
-    // The four shared tables, and the punch journal and employer when the folder has them
-    // (a folder made before the journal existed has neither).
+    // The four shared tables, and the tables added since when the folder has them (a folder
+    // made before the journal existed has none of them).
     QList<const DefTabela *> copiar = Esquema::tabelas();
-    for (const DefTabela *extra : {&Esquema::diario(), &Esquema::empresa()}) {
+    for (const DefTabela *extra : Esquema::adicionais()) {
         if (origem.dialeto().tabelaExiste(origem.conexao(), extra->nome))
             copiar << extra;
     }

@@ -160,6 +160,20 @@ DefTabela criaDiario()
     return t;
 }
 
+DefTabela criaSelos()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("SeloDiario");
+    // One seal per sealed entry: its number and Hash as the journal held them when sealed,
+    // the keyed seal over both, and who sealed it when.
+    t.campos = {alfa("Nsr", 9),      alfa("Hash", 64),
+                alfa("Selo", 64),    alfa("Computador", 255),
+                alfa("Momento", 25), de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.indices = {{QStringLiteral("SeloDiarioNsr"), {QStringLiteral("Nsr")}, true}};
+    return t;
+}
+
 DefTabela criaEmpresa()
 {
     DefTabela t;
@@ -256,6 +270,18 @@ const DefTabela &empresa()
 {
     static const DefTabela t = criaEmpresa();
     return t;
+}
+
+const DefTabela &selos()
+{
+    static const DefTabela t = criaSelos();
+    return t;
+}
+
+const QList<const DefTabela *> &adicionais()
+{
+    static const QList<const DefTabela *> todas = {&diario(), &empresa(), &selos()};
+    return todas;
 }
 
 const DefTabela *porNome(const QString &nomeTabela)

@@ -57,6 +57,11 @@ const QList<const DefTabela *> &tabelas();
 const DefTabela &diario();
 // The employer's identity for the legal punch file: one row.
 const DefTabela &empresa();
+// Seals on the punch journal, keyed with the installation key (see SeloDiario).
+const DefTabela &selos();
+// The tables added after the four shared ones, which older data folders may lack: each
+// comes into being at its first use, and `criar` and `migrar` make or copy them all.
+const QList<const DefTabela *> &adicionais();
 
 // The numeric value of a text column that holds a whole number (digits only, leading zeros
 // allowed, at most 18 characters), and NULL for any other text: an SQL expression both

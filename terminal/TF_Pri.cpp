@@ -13,6 +13,7 @@
 #include "config/ValidaOperador.h"
 #include "data/ErroBanco.h"
 #include "data/RegistroLegal.h"
+#include "data/SeloDiario.h"
 #include "regras/HorarioPonto.h"
 #include "regras/Identificacao.h"
 #include "ui/PainelGradiente.h"
@@ -757,6 +758,24 @@ void TF_Pri::MaskEdit1Exit()
                           QStringLiteral("JÁ FORAM PREENCHIDOS !")});
         }
         voltaAoInicio();
+        if (const std::optional<EntradaDiario> &entrada = Pontos.ultimaEntrada())
+            depoisDaBatida(*entrada);
+    });
+}
+
+void TF_Pri::depoisDaBatida(const EntradaDiario &entrada)
+{
+    // Once the event loop has painted the panel: the employee is not kept waiting for it.
+    QTimer::singleShot(0, this, [this, entrada] {
+        try {
+            SeloDiario(Database1).sela(entrada.nsr, entrada.hash,
+                                       ArquivoConfiguracao::nomeComputador());
+        } catch (const Erro &e) {
+            // The entry stays unsealed until the next punch seals the journal past it, and
+            // `ponto-admin verificar` lists it meanwhile.
+            qWarning("O registro %lld do diário não foi selado: %s", entrada.nsr,
+                     qPrintable(e.mensagem()));
+        }
     });
 }
 

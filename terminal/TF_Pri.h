@@ -111,6 +111,9 @@ private:
     void naoEncontrado(const QStringList &linhas);
     void cancelaOperacao();
     void voltaAoInicio();
+    // What follows a committed punch once its panel shows: sealing the journal entry. It
+    // can fail without touching the punch, which is recorded already.
+    void depoisDaBatida(const EntradaDiario &entrada);
     // Runs one step of an identification or a punch; a failure returns the window to idle
     // (see falhaNoAtendimento) before its box shows.
     void atende(const std::function<void()> &passo);

@@ -1,8 +1,11 @@
+#include "common/ChaveInstalacao.h"
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/DiarioPonto.h"
 #include "data/RegistroPonto.h"
+#include "data/SeloDiario.h"
 #include "data/SenhaTabelas.h"
+#include "regras/LeiauteAfd.h"
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
 #include "tests/apoio/Linhas.h"
@@ -26,7 +29,11 @@ struct Estacao
     BancoDados banco{sessao};
     std::unique_ptr<RegistroPonto> registro;
 
-    explicit Estacao(const QString &pasta)
+    QString nome; // who seals, as a terminal's computer name
+    bool selando = false;
+
+    explicit Estacao(const QString &pasta, const QString &nomeEstacao = {})
+        : nome(nomeEstacao), selando(!nomeEstacao.isEmpty())
     {
         sessao.adicionaSenha(SenhaTabelas::senha());
         banco.abrePasta(pasta);
@@ -37,6 +44,10 @@ struct Estacao
     {
         registro->registra({codigo, QStringLiteral("NOME"), QStringLiteral("001"), cic},
                            QDateTime(QDate(2024, 5, 6), hora));
+        // What the terminal does once the panel shows.
+        if (selando)
+            SeloDiario(banco).sela(registro->ultimaEntrada()->nsr, registro->ultimaEntrada()->hash,
+                                   nome);
     }
 };
 
@@ -84,11 +95,11 @@ private:
             .arg(nsr);
     }
 
-    // Punches of two stations, interleaved.
-    void batidasEmDuasEstacoes()
+    // Punches of two stations, interleaved; sealed as the terminals seal them when named.
+    void batidasEmDuasEstacoes(const QString &nomeA = {}, const QString &nomeB = {})
     {
-        Estacao a(m_pasta);
-        Estacao b(m_pasta);
+        Estacao a(m_pasta, nomeA);
+        Estacao b(m_pasta, nomeB);
         a.bate(QStringLiteral("000001"), QStringLiteral("52998224725"), QTime(8, 0, 12));
         b.bate(QStringLiteral("000002"), QString(), QTime(8, 1, 40));
         b.bate(QStringLiteral("000001"), QStringLiteral("52998224725"), QTime(12, 0));
@@ -288,6 +299,95 @@ private Q_SLOTS:
         const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
         QCOMPARE(r.codigo, 1);
         QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
+    }
+
+    // Someone who can write the tables but has not the installation key: rewrites an entry
+    // and recomputes every hash after it, so that both chains hold again.
+    void reescreveComHashes(qint64 nsr, const QString &cic)
+    {
+        QList<EntradaDiario> entradas;
+        {
+            Estacao e(m_pasta);
+            entradas = DiarioPonto(e.banco).entradas();
+        }
+        QString hashAfd = nsr > 1 ? entradas[nsr - 2].hashAfd : QString();
+        QString hash = nsr > 1 ? entradas[nsr - 2].hash : QString();
+        for (qsizetype i = nsr - 1; i < entradas.size(); ++i) {
+            EntradaDiario &e = entradas[i];
+            if (e.nsr == nsr)
+                e.cic = cic;
+            e.hashAfd = LeiauteAfd::hashMarcacao(
+                LeiauteAfd::camposMarcacao(e.nsr, e.momento, e.cic), hashAfd);
+            e.hash = DiarioPonto::hashDiario(e, hash);
+            hashAfd = e.hashAfd;
+            hash = e.hash;
+            adultera(QStringLiteral("UPDATE DiarioPonto SET Cic = '%1', HashAfd = '%2', Hash = "
+                                    "'%3' WHERE Nsr = '%4'")
+                         .arg(e.cic, e.hashAfd, e.hash, LeiauteAfd::numero(e.nsr, 9)));
+        }
+    }
+
+    // The seals find what the chains cannot: a journal rewritten with its hashes recomputed,
+    // and its last rows deleted, seals and all.
+    void selosMostramOQueAsCadeiasNaoMostram_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<qint64>("reescrito");
+        QTest::addColumn<bool>("apagaChave");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("reescrito com os hashes refeitos")
+            << QString() << qint64(2) << false << "registro 2 ou um anterior foi alterado";
+        QTest::newRow("reescrito, e seus selos apagados")
+            << "DELETE FROM SeloDiario" << qint64(3) << false
+            << "registro 4 ou um anterior foi alterado depois de selado por A";
+        QTest::newRow("últimos apagados com seus selos")
+            << "DELETE FROM DiarioPonto WHERE Nsr >= '000000003'; DELETE FROM SeloDiario WHERE "
+               "Nsr >= '000000003'"
+            << qint64(0) << false << "A selou o registro 4, que não está mais no diário";
+        QTest::newRow("selo forjado")
+            << "UPDATE SeloDiario SET Hash = 'x' WHERE Nsr = '000000002'" << qint64(0) << false
+            << "selo do registro 2 gravado por B não confere com a chave";
+        QTest::newRow("chave apagada") << QString() << qint64(0) << true << "não existe";
+    }
+    void selosMostramOQueAsCadeiasNaoMostram()
+    {
+        QFETCH(QString, sql);
+        QFETCH(qint64, reescrito);
+        QFETCH(bool, apagaChave);
+        QFETCH(QString, esperado);
+        batidasEmDuasEstacoes(QStringLiteral("A"), QStringLiteral("B"));
+        const Resultado antes = admin({QStringLiteral("verificar"), m_pasta});
+        QCOMPARE(antes.codigo, 0);
+        QVERIFY2(antes.saida.contains(QStringLiteral("4 selo(s) e 2 último(s)")),
+                 qPrintable(antes.saida));
+
+        if (reescrito)
+            reescreveComHashes(reescrito, QStringLiteral("11144477735"));
+        if (!sql.isEmpty())
+            adultera(sql);
+        if (apagaChave)
+            QVERIFY(QFile::remove(ChaveInstalacao::caminho(m_pasta)));
+        const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        QVERIFY2(r.saida.contains(QStringLiteral("nenhuma quebra")), qPrintable(r.erros));
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
+    }
+
+    // A station stopped between its commit and its seal: the entry is named as not sealed
+    // yet, which is no proof of a change, and the next punch's seal covers it.
+    void entradaAindaNaoSelada()
+    {
+        batidasEmDuasEstacoes(QStringLiteral("A"), QStringLiteral("B"));
+        Estacao(m_pasta).bate(QStringLiteral("000001"), QString(), QTime(13, 0));
+        Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        QCOMPARE(r.codigo, 0);
+        QVERIFY2(r.saida.contains(QStringLiteral("Os registros 5 a 5 ainda não foram selados")),
+                 qPrintable(r.saida));
+        Estacao(m_pasta, QStringLiteral("A"))
+            .bate(QStringLiteral("000002"), QString(), QTime(13, 5));
+        r = admin({QStringLiteral("verificar"), m_pasta});
+        QCOMPARE(r.codigo, 0);
+        QVERIFY2(!r.saida.contains(QStringLiteral("ainda não foram selados")), qPrintable(r.saida));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "common/Funcoes.h"
 #include "data/DialetoSqlite.h"
 #include "data/DiarioPonto.h"
+#include "data/SeloDiario.h"
 #include "regras/GuardaRelogio.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/FixtureTerminal.h"
@@ -460,6 +461,16 @@ private Q_SLOTS:
         }
         verificaOcioso(true);
         QCOMPARE(f->mensagens, QStringList());
+        // Each journaled punch is sealed once its panel shows, and the station remembers the
+        // last one outside the database.
+        const auto selos = [&] {
+            const SeloDiario::Conferencia c = SeloDiario(f->janela->Database1).confere();
+            return QStringLiteral("%1 selos, %2 lembrado, %3")
+                .arg(c.selos)
+                .arg(c.lembrancas)
+                .arg((c.falhas + c.avisos).join(QLatin1Char(' ')));
+        };
+        QTRY_COMPARE(selos(), QStringLiteral("%1 selos, 1 lembrado, ").arg(diario.size()));
     }
 
     // The time on the panel is the time written, however long the write took: the clock is

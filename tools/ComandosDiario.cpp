@@ -7,6 +7,7 @@
 #include "data/DiarioPonto.h"
 #include "data/DiasDePonto.h"
 #include "data/RegistroLegal.h"
+#include "data/SeloDiario.h"
 #include "tools/ExportaAfd.h"
 #include "tools/LinhaDeComando.h"
 
@@ -136,6 +137,17 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
         return 1;
     }
     saida << v.conferidos << " registro(s) do diário de ponto conferidos; nenhuma quebra.\n";
+    // The chains hold; the seals show whether they were rewritten or cut back.
+    const SeloDiario::Conferencia selos = SeloDiario(pasta.banco).confere();
+    for (const QString &falha : selos.falhas)
+        erros << falha << ".\n";
+    for (const QString &aviso : selos.avisos)
+        saida << aviso << '\n';
+    if (!selos.integra())
+        return 1;
+    if (selos.selos + selos.lembrancas > 0)
+        saida << selos.selos << " selo(s) e " << selos.lembrancas
+              << " último(s) registro(s) lembrado(s) pelas estações conferem.\n";
     // A legal register keeps its time close to the legal time: say whether this computer's
     // clock follows a time source (the stations are told in their own window).
     if (RegistroLegal::ativo(pasta.banco)) {
@@ -178,6 +190,8 @@ int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
     const QString destino =
         a.tem(QStringLiteral("--saida")) ? a.opcao(QStringLiteral("--saida")) : r.nomePadrao;
     gravaArquivo(destino, r.conteudo);
+    // Every export remembers the journal as it stood, outside the database.
+    SeloDiario(pasta.banco).selaUltima(QStringLiteral("exportacao"));
     saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões).\n";
     return 0;
 }
