@@ -2,6 +2,7 @@
 #include "data/DialetoSqlite.h"
 #include "data/DiarioPonto.h"
 #include "regras/GuardaRelogio.h"
+#include "regras/LeiauteAfd.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
@@ -384,8 +385,8 @@ private Q_SLOTS:
         abreJanela();
         const auto diario = [this] {
             return linhasJuntas(f->janela->Database1.conexao(),
-                                QStringLiteral("SELECT Codigofunc, Cic FROM DiarioPonto ORDER "
-                                               "BY Nsr"));
+                                QStringLiteral("SELECT Codigofunc, Cic FROM DiarioPonto WHERE "
+                                               "Tipo = '7' ORDER BY Nsr"));
         };
         const QStringList semCpf{QStringLiteral("CPF NÃO CADASTRADO !"),
                                  QStringLiteral("PROCURE O DEPARTAMENTO PESSOAL."),
@@ -444,7 +445,8 @@ private Q_SLOTS:
         const QStringList linhas = f->janela->linhasDoPainel();
         const QStringList diario =
             linhasJuntas(f->janela->Database1.conexao(),
-                         QStringLiteral("SELECT Batida FROM DiarioPonto ORDER BY Nsr"));
+                         QStringLiteral("SELECT Batida FROM DiarioPonto WHERE Tipo = '7' "
+                                        "ORDER BY Nsr"));
         QCOMPARE(registros(), QStringList{QStringLiteral(
                                   "2026-12-14|000123|08:00|09:00|10:00|11:00|12:00|13:00")});
         if (legal) {
@@ -915,6 +917,63 @@ private Q_SLOTS:
             mensagem.isEmpty() ? QStringLiteral("12:00") : QStringLiteral("12:01");
         QCOMPARE(registros(),
                  QStringList{QStringLiteral("2026-12-14|000123|08:00|%1||||").arg(saida)});
+    }
+
+    // A legal register journals its service: available when the terminal starts serving,
+    // unavailable from the moment it lost its database (journaled once the database answers
+    // again, before the next punch, and followed by available again), and unavailable when
+    // it closes. The punches go through as always. Without an employer record nothing of
+    // the kind is journaled.
+    void eventosDoServico_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::newRow("registro legal") << true;
+        QTest::newRow("sem empresa") << false;
+    }
+    void eventosDoServico()
+    {
+        QFETCH(bool, legal);
+        criaDados(QStringLiteral("N"));
+        f->executaNaPasta(
+            {QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000123'")});
+        if (legal)
+            f->registraEmpresa();
+        const QDate dia(2026, 12, 14);
+        f->agora = QDateTime(dia, QTime(7, 0));
+        abreJanela();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+
+        const QString fora = f->pastaDados() + QStringLiteral(".fora");
+        QVERIFY(QDir().rename(f->pastaDados(), fora));
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:00:00"));
+        QCOMPARE(f->mensagens.size(), 1);
+        QVERIFY(QDir().rename(fora, f->pastaDados()));
+        f->janela->Edit1->setFocus();
+        QTest::keyClick(f->janela->MaskEdit1, Qt::Key_Escape);
+        f->janela->Edit1->setFocus();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:01:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        f->agora = QDateTime(dia, QTime(18, 0));
+        QTest::mouseClick(f->janela->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f->mensagens.size(), 1);
+
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(f->pastaDados());
+        const auto evento = [&](const QTime &hora, const char *codigo) {
+            return QStringLiteral("6|") + LeiauteAfd::dataHora(QDateTime(dia, hora)) +
+                   QLatin1String(codigo);
+        };
+        const QStringList diario = linhasJuntas(
+            banco.conexao(), QStringLiteral("SELECT Tipo, Dados FROM DiarioPonto ORDER BY Nsr"));
+        if (legal)
+            QCOMPARE(diario, QStringList({evento(QTime(7, 0), "07"), QStringLiteral("7|"),
+                                          evento(QTime(12, 0), "08"), evento(QTime(12, 1), "07"),
+                                          QStringLiteral("7|"), evento(QTime(18, 0), "08")}));
+        else
+            QCOMPARE(diario, QStringList({QStringLiteral("7|"), QStringLiteral("7|")}));
+        QCOMPARE(DiarioPonto(banco).verifica().quebra, 0);
     }
 
     void fecharFechaTudo()
