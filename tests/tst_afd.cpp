@@ -9,6 +9,7 @@
 #include "tests/apoio/FixtureBackend.h"
 
 #include <QCryptographicHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -435,6 +436,43 @@ private Q_SLOTS:
         QCOMPARE(segundoDia.mid(1), todas.mid(1));
         QCOMPARE(segundoDia.first().mid(206, 20), QByteArray("2024-05-062024-05-07"));
         QVERIFY2(r.saida.contains(QStringLiteral("06/05/2024")), qPrintable(r.saida));
+    }
+
+    // A register whose employer record was completed before the journal kept employer
+    // records starts journaling them at the first change: the employer, then every employee
+    // with a CPF.
+    void registroSemEmpresaNoDiario_data() { FixtureBackend::linhas(); }
+    void registroSemEmpresaNoDiario()
+    {
+        const QDate dia(2024, 5, 6);
+        relogio(brasilia(dia, QTime(7, 0)));
+        if (!criaPasta({QStringLiteral("--demo")}))
+            return;
+        {
+            Sessao sessao;
+            sessao.adicionaSenha(SenhaTabelas::senha());
+            BancoDados banco(sessao);
+            banco.abrePasta(m_pasta);
+            QSqlQuery q(banco.conexao());
+            for (const char *sql :
+                 {"UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000002'",
+                  "INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, RegistroInpi, "
+                  "TipoDocumentoDesenvolvedor, DocumentoDesenvolvedor) VALUES ('1', "
+                  "'11222333000181', 'PADARIA', '51202300000100017', '1', '11444777000161')"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+        }
+        QVERIFY(confirma(admin({QStringLiteral("empresa"), m_pasta, QStringLiteral("Local=LOJA 1"),
+                                QStringLiteral("--responsavel"), kCarla})));
+        bate({{"000002", kAna, brasilia(dia, QTime(8, 0))}});
+        const QList<QByteArray> linhas = exporta({});
+        QCOMPARE(linhas.size(), 1 + 3 + 2);
+        QCOMPARE(linhas.at(1).left(10), QByteArray("0000000012"));
+        QCOMPARE(linhas.at(1).mid(227, 100).trimmed(), QByteArray("LOJA 1"));
+        QCOMPARE(linhas.at(2).left(47), QByteArray("0000000025"
+                                                   "2024-05-06T07:00:00-0300"
+                                                   "I"
+                                                   "52998224725 "));
+        QCOMPARE(linhas.at(3).left(10), QByteArray("0000000037"));
     }
 
     // An employer record completed, the register cannot be turned back into an installation

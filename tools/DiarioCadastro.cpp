@@ -117,7 +117,10 @@ void empresaGravada(BancoDados &banco, const std::optional<LeiauteAfd::Identific
     const std::optional<LeiauteAfd::Identificacao> depois = RegistroLegal::le(banco);
     if (!depois || !RegistroLegal::faltam(*depois).isEmpty())
         return;
-    const bool comeca = !antes || !RegistroLegal::faltam(*antes).isEmpty();
+    // A register completed before the journal kept employer records starts its journaling
+    // at the first change too.
+    const bool comeca = !antes || !RegistroLegal::faltam(*antes).isEmpty() ||
+                        DiarioPonto(banco).ultimaEmpresaAte(DiarioPonto::kUltimoNsr) == 0;
     // The employer record shows the employer, not the program: a new INPI registration or
     // developer alone is no change of the employer.
     const auto campos = [](const LeiauteAfd::Identificacao &id) {

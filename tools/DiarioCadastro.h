@@ -20,8 +20,9 @@ struct Argumentos;
 // one, is changed (A) when its CPF or name changes, and leaves (E) when it loses its CPF or
 // is removed. A's "demais dados" field says whether the same change also touched data the
 // file does not show (password, schedule table, photo ...): "S" or "N"; I and E write "N".
-// When the employer record first becomes complete, the employer's record is followed by an
-// I for every employee that already has a valid CPF, so that the register starts whole.
+// When the employer record first becomes complete (or first changes in a register that has
+// no employer record in its journal yet), the employer's record is followed by an I for
+// every employee that already has a valid CPF, so that the register starts whole.
 namespace DiarioCadastro {
 
 // The CPF of the person responsible from --responsavel, as its 11 digits; empty when the
