@@ -927,12 +927,24 @@ private Q_SLOTS:
     void eventosDoServico_data()
     {
         QTest::addColumn<bool>("legal");
-        QTest::newRow("registro legal") << true;
-        QTest::newRow("sem empresa") << false;
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("registro legal, pasta") << true << BancoTeste::kSqlite;
+        QTest::newRow("registro legal, servidor") << true << BancoTeste::kPostgres;
+        QTest::newRow("sem empresa") << false << BancoTeste::kSqlite;
     }
     void eventosDoServico()
     {
         QFETCH(bool, legal);
+        QFETCH(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        std::optional<BancoTeste> teste;
+        const auto fechaAntes = qScopeGuard([&] { f->janela.reset(); });
+        if (backend == BancoTeste::kPostgres) {
+            teste.emplace(BancoTeste::kPostgres);
+            f->criaPasta = [&](const QString &pasta, const FixtureTerminal::Preenche &preenche) {
+                teste->criaPasta(pasta, preenche);
+            };
+        }
         criaDados(QStringLiteral("N"));
         f->executaNaPasta(
             {QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000123'")});
@@ -943,14 +955,34 @@ private Q_SLOTS:
         abreJanela();
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
 
+        // The folder goes away, or the server stops taking connections, and comes back.
         const QString fora = f->pastaDados() + QStringLiteral(".fora");
-        QVERIFY(QDir().rename(f->pastaDados(), fora));
-        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:00:00"));
+        const auto servidor = [&](bool aceita) {
+            const QString banco = teste->conexao().banco;
+            teste->administra(
+                QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                    .arg(banco, aceita ? QStringLiteral("true") : QStringLiteral("false")),
+                false);
+            if (!aceita)
+                teste->administra(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
+                                                 "pg_stat_activity WHERE datname = '%1'")
+                                      .arg(banco),
+                                  false);
+        };
+        if (teste)
+            servidor(false);
+        else
+            QVERIFY(QDir().rename(f->pastaDados(), fora));
+        f->agora = QDateTime(dia, QTime(12, 0));
+        digitaCodigo(QStringLiteral("123"));
+        if (f->mensagens.isEmpty())
+            digitaSenha(QStringLiteral("4321"));
         QCOMPARE(f->mensagens.size(), 1);
-        QVERIFY(QDir().rename(fora, f->pastaDados()));
-        f->janela->Edit1->setFocus();
-        QTest::keyClick(f->janela->MaskEdit1, Qt::Key_Escape);
-        f->janela->Edit1->setFocus();
+        if (teste)
+            servidor(true);
+        else
+            QVERIFY(QDir().rename(fora, f->pastaDados()));
+        verificaOciosoAposFalha();
         bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:01:00"));
         QCOMPARE(f->janela->linhasDoPainel().value(0),
                  QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
