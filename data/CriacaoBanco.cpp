@@ -46,6 +46,25 @@ bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela)
     return true;
 }
 
+bool criaColunasSeFaltarem(BancoDados &banco, const DefTabela &tabela)
+{
+    const QList<Dialeto::Coluna> existentes = banco.dialeto().colunas(banco.conexao(), tabela.nome);
+    bool criou = false;
+    for (const DefCampo &campo : tabela.campos) {
+        const bool existe =
+            std::any_of(existentes.begin(), existentes.end(), [&](const Dialeto::Coluna &c) {
+                return c.nome.compare(campo.nome, Qt::CaseInsensitive) == 0;
+            });
+        if (existe)
+            continue;
+        Sql::executaSemPreparar(banco.conexao(), QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                     .arg(tabela.nome, campo.nome,
+                                                          banco.dialeto().tipoDeclarado(campo)));
+        criou = true;
+    }
+    return criou;
+}
+
 bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QString &nomeIndice)
 {
     // Asked of the catalogue rather than left to CREATE INDEX IF NOT EXISTS: on PostgreSQL
@@ -186,10 +205,15 @@ QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
         if (origem.dialeto().tabelaExiste(origem.conexao(), extra->nome))
             copiar << extra;
     }
+    // No station writes into the old file while its rows are copied. The journal and the
+    // employer get the columns that came after them first, so that every row is copied whole.
+    TransacaoEscrita travaOrigem(origem);
+    for (const DefTabela *extra : {&Esquema::diario(), &Esquema::empresa()}) {
+        if (copiar.contains(extra))
+            criaColunasSeFaltarem(origem, *extra);
+    }
     for (const DefTabela *tabela : std::as_const(copiar))
         Tabela::verificaEstrutura(origem, *tabela, {});
-    // No station writes into the old file while its rows are copied.
-    TransacaoEscrita travaOrigem(origem);
 
     BancoDados destino(sessao);
     destino.abreServidor(conexao);

@@ -21,6 +21,12 @@ bool criaTabelaSeFaltar(BancoDados &banco, const DefTabela &tabela);
 // inside the caller's write transaction. True when it created the index.
 bool criaIndiceSeFaltar(BancoDados &banco, const DefTabela &tabela, const QString &nomeIndice);
 
+// Adds to an existing table the columns of its definition it does not have yet: columns
+// added after a data folder was made (the journal's record type, the employer's place of
+// work) come into being on their first use, inside the caller's write transaction, empty on
+// the rows already there. True when it added any.
+bool criaColunasSeFaltarem(BancoDados &banco, const DefTabela &tabela);
+
 // Creates a new embedded data folder. The database is built whole in a scratch file,
 // filled by `preenche` when given, and only then moved into place, so a failure leaves no
 // database behind. Raises Erro when the folder already holds a database.

@@ -53,16 +53,20 @@ QDateTime DiarioPonto::leMomento(const QString &texto)
 
 QString DiarioPonto::hashDiario(const EntradaDiario &e, const QString &hashAnterior)
 {
-    // The unit separator keeps one field's end from passing for the next field's start.
-    const QStringList campos{textoNsr(e.nsr),
-                             textoMomento(e.momento),
-                             e.momento.date().toString(Qt::ISODate),
-                             e.codigo,
-                             e.cic,
-                             e.computador,
-                             e.batida,
-                             e.hashAfd,
-                             hashAnterior};
+    // The unit separator keeps one field's end from passing for the next field's start. A
+    // punch's chain is the one punches always had; another operation's also covers its type,
+    // its record's fields and the person responsible.
+    QStringList campos{textoNsr(e.nsr),
+                       textoMomento(e.momento),
+                       e.momento.date().toString(Qt::ISODate),
+                       e.codigo,
+                       e.cic,
+                       e.computador,
+                       e.batida,
+                       e.hashAfd,
+                       hashAnterior};
+    if (!e.marcacao())
+        campos << QString(e.tipo) << e.dados << e.responsavel;
     return QString::fromLatin1(
         QCryptographicHash::hash(campos.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256)
             .toHex());
@@ -71,18 +75,52 @@ QString DiarioPonto::hashDiario(const EntradaDiario &e, const QString &hashAnter
 EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &codigo,
                                       const QString &cic, const QString &computador, Batida batida)
 {
-    return acrescentaComo(momento, codigo, cic, computador, nomeDaBatida(batida));
+    EntradaDiario e;
+    e.momento = momento;
+    e.codigo = codigo;
+    e.cic = cic;
+    e.computador = computador;
+    e.batida = nomeDaBatida(batida);
+    return acrescentaComo(e);
 }
 
 EntradaDiario DiarioPonto::acrescentaSemHorario(const QDateTime &momento, const QString &codigo,
                                                 const QString &cic, const QString &computador)
 {
-    return acrescentaComo(momento, codigo, cic, computador, kSemHorario);
+    EntradaDiario e;
+    e.momento = momento;
+    e.codigo = codigo;
+    e.cic = cic;
+    e.computador = computador;
+    e.batida = kSemHorario;
+    return acrescentaComo(e);
 }
 
-EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QString &codigo,
-                                          const QString &cic, const QString &computador,
-                                          const QString &batida)
+EntradaDiario DiarioPonto::acrescentaRegistro(QChar tipo, const QDateTime &momento,
+                                              const QString &dados, const QString &responsavel,
+                                              const QString &computador, const QString &codigo,
+                                              const QString &cic)
+{
+    const int tamanho = LeiauteAfd::tamanhoDosDados(tipo);
+    if (tipo == u'7' || tamanho < 0)
+        throw Erro(QStringLiteral("O diário de ponto não guarda registros do tipo %1").arg(tipo));
+    if (dados.size() != tamanho)
+        throw Erro(QStringLiteral("Um registro do tipo %1 tem %2 caracteres de dados, não %3")
+                       .arg(tipo)
+                       .arg(tamanho)
+                       .arg(dados.size()));
+    EntradaDiario e;
+    e.tipo = tipo;
+    e.momento = momento;
+    e.codigo = codigo;
+    e.cic = cic;
+    e.computador = computador;
+    e.dados = dados;
+    e.responsavel = somenteDigitosDoCpf(responsavel);
+    return acrescentaComo(e);
+}
+
+EntradaDiario DiarioPonto::acrescentaComo(EntradaDiario e)
 {
     if (!m_banco.emTransacao())
         throw Erro(QStringLiteral("O diário de ponto só é gravado dentro de uma transação"));
@@ -90,7 +128,8 @@ EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QStrin
     // catalogue need not be asked again, and a punch on a server saves that query. (Each
     // opening of a database gets a connection name of its own.) A table this transaction
     // creates counts only from the next punch on: the transaction may still be rolled back.
-    // A journal made before the index on the numbers' value existed gets it the same way.
+    // A journal made before the index on the numbers' value, or before the columns of the
+    // other record types, existed gets them the same way.
     thread_local QString conexaoComDiario;
     const QString conexao = m_banco.conexao().connectionName();
     if (conexao != conexaoComDiario) {
@@ -98,7 +137,9 @@ EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QStrin
         const bool indiceCriado =
             !criada && CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::diario(),
                                                         QStringLiteral("DiarioPontoNsrValor"));
-        if (!criada && !indiceCriado)
+        const bool colunasCriadas =
+            !criada && CriacaoBanco::criaColunasSeFaltarem(m_banco, Esquema::diario());
+        if (!criada && !indiceCriado && !colunasCriadas)
             conexaoComDiario = conexao;
     }
 
@@ -128,23 +169,23 @@ EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QStrin
                                   "sistema")
                        .arg(ultimo));
 
-    EntradaDiario e;
     e.nsr = ultimo + 1;
-    e.momento = momento;
-    e.codigo = codigo;
-    e.cic = somenteDigitosDoCpf(cic);
-    e.computador = computador.left(255);
-    e.batida = batida;
-    e.hashAfd = LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, momento, e.cic),
-                                         hashAfdAnterior);
+    e.cic = somenteDigitosDoCpf(e.cic);
+    e.computador = e.computador.left(255);
+    e.codigo = e.codigo.left(Esquema::diario().campo(QStringLiteral("Codigofunc"))->tamanho);
+    e.hashAfd = e.marcacao()
+                    ? LeiauteAfd::hashMarcacao(LeiauteAfd::camposMarcacao(e.nsr, e.momento, e.cic),
+                                               hashAfdAnterior)
+                    : hashAfdAnterior;
     e.hash = hashDiario(e, hashAnterior);
     m_banco
         .executaGuardada(
             QStringLiteral("INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Cic, "
-                           "Computador, Batida, HashAfd, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {textoNsr(e.nsr), textoMomento(momento),
-             m_banco.dialeto().paraBanco(momento.date(), TipoCampo::Data), e.codigo, e.cic,
-             e.computador, e.batida, e.hashAfd, e.hash})
+                           "Computador, Batida, HashAfd, Hash, Tipo, Dados, Responsavel) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {textoNsr(e.nsr), textoMomento(e.momento),
+             m_banco.dialeto().paraBanco(e.momento.date(), TipoCampo::Data), e.codigo, e.cic,
+             e.computador, e.batida, e.hashAfd, e.hash, QString(e.tipo), e.dados, e.responsavel})
         ->finish();
     return e;
 }
@@ -152,8 +193,9 @@ EntradaDiario DiarioPonto::acrescentaComo(const QDateTime &momento, const QStrin
 namespace {
 
 // The columns of an entry, in the order entradaDaLinha reads them.
-const QString kColunasEntrada =
-    QStringLiteral("Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash");
+const QString kColunasEntrada = QStringLiteral(
+    "Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash, Tipo, Dados, Responsavel");
+constexpr int kColunaData = 11; // where verifica() reads Data, after those
 
 EntradaDiario entradaDaLinha(const QSqlQuery &q)
 {
@@ -166,16 +208,50 @@ EntradaDiario entradaDaLinha(const QSqlQuery &q)
     e.batida = q.value(5).toString();
     e.hashAfd = q.value(6).toString();
     e.hash = q.value(7).toString();
+    // A row from before the record types is a punch. Any other text is kept as read, so that
+    // the check names the row instead of taking it for a punch.
+    const QString tipo = q.value(8).toString();
+    e.tipo = tipo.isEmpty() ? u'7' : tipo.size() == 1 ? tipo.at(0) : u'?';
+    e.dados = q.value(9).toString();
+    e.responsavel = q.value(10).toString();
     return e;
+}
+
+// The journal's columns of the other record types, when the table has them: a journal from
+// before them has punches only.
+QString colunasLidas(BancoDados &banco)
+{
+    const QList<Dialeto::Coluna> colunas =
+        banco.dialeto().colunas(banco.conexao(), Esquema::diario().nome);
+    const bool temTipo = std::any_of(colunas.begin(), colunas.end(), [](const auto &c) {
+        return c.nome.compare(QLatin1String("Tipo"), Qt::CaseInsensitive) == 0;
+    });
+    return temTipo ? kColunasEntrada
+                   : QString(kColunasEntrada)
+                         .replace(QStringLiteral("Tipo, Dados, Responsavel"),
+                                  QStringLiteral("NULL, NULL, NULL"));
 }
 
 } // namespace
 
-QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) const
+QList<EntradaDiario> DiarioPonto::le(const QString &condicao, const QVariantList &valores) const
 {
     QList<EntradaDiario> lista;
     if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
         return lista;
+    QSqlQuery q = Sql::executa(
+        m_banco.conexao(),
+        QStringLiteral("SELECT %1 FROM DiarioPonto%2 ORDER BY Nsr")
+            .arg(colunasLidas(m_banco),
+                 condicao.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicao),
+        valores);
+    while (q.next())
+        lista << entradaDaLinha(q);
+    return lista;
+}
+
+QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) const
+{
     QStringList condicoes;
     QVariantList valores;
     if (de.isValid()) {
@@ -186,17 +262,43 @@ QList<EntradaDiario> DiarioPonto::entradas(const QDate &de, const QDate &ate) co
         condicoes << QStringLiteral("Data <= ?");
         valores << m_banco.dialeto().paraBanco(ate, TipoCampo::Data);
     }
+    return le(condicoes.join(QStringLiteral(" AND ")), valores);
+}
+
+QList<EntradaDiario> DiarioPonto::entradasEntre(qint64 primeiro, qint64 ultimo) const
+{
+    return le(
+        QStringLiteral("%1 BETWEEN ? AND ?").arg(Esquema::valorNumerico(QStringLiteral("Nsr"))),
+        {primeiro, ultimo});
+}
+
+std::optional<QPair<qint64, qint64>> DiarioPonto::faixaDoPeriodo(const QDate &de,
+                                                                 const QDate &ate) const
+{
+    if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome))
+        return std::nullopt;
+    QSqlQuery q = Sql::executa(
+        m_banco.conexao(),
+        QStringLiteral("SELECT MIN(%1), MAX(%1) FROM DiarioPonto WHERE Data >= ? AND Data <= ?")
+            .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))),
+        {m_banco.dialeto().paraBanco(de, TipoCampo::Data),
+         m_banco.dialeto().paraBanco(ate, TipoCampo::Data)});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return QPair<qint64, qint64>{q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+qint64 DiarioPonto::ultimaEmpresaAte(qint64 nsr) const
+{
+    if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome) ||
+        colunasLidas(m_banco) != kColunasEntrada)
+        return 0;
     QSqlQuery q =
         Sql::executa(m_banco.conexao(),
-                     QStringLiteral("SELECT %1 FROM DiarioPonto%2 ORDER BY Nsr")
-                         .arg(kColunasEntrada, condicoes.isEmpty()
-                                                   ? QString()
-                                                   : QStringLiteral(" WHERE ") +
-                                                         condicoes.join(QStringLiteral(" AND "))),
-                     valores);
-    while (q.next())
-        lista << entradaDaLinha(q);
-    return lista;
+                     QStringLiteral("SELECT MAX(%1) FROM DiarioPonto WHERE Tipo = '2' AND %1 <= ?")
+                         .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))),
+                     {nsr});
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 DiarioPonto::Verificacao DiarioPonto::verifica() const
@@ -206,7 +308,7 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
         return v;
     QSqlQuery q = Sql::executa(
         m_banco.conexao(),
-        QStringLiteral("SELECT %1, Data FROM DiarioPonto ORDER BY Nsr").arg(kColunasEntrada));
+        QStringLiteral("SELECT %1, Data FROM DiarioPonto ORDER BY Nsr").arg(colunasLidas(m_banco)));
     QString hashAfdAnterior;
     QString hashAnterior;
     qint64 esperado = 1;
@@ -232,13 +334,21 @@ DiarioPonto::Verificacao DiarioPonto::verifica() const
         EntradaDiario e = entradaDaLinha(q);
         e.nsr = nsr;
         const QString textoMomentoLido = q.value(1).toString();
-        const QDate data = m_banco.dialeto().doBanco(q.value(8), TipoCampo::Data).toDate();
+        const QDate data =
+            m_banco.dialeto().doBanco(q.value(kColunaData), TipoCampo::Data).toDate();
         if (!e.momento.isValid() || textoMomento(e.momento) != textoMomentoLido ||
             data != e.momento.date())
             return quebra(nsr, QStringLiteral("o momento do registro %1 foi alterado").arg(nsr));
-        const QString hashAfd = LeiauteAfd::hashMarcacao(
-            LeiauteAfd::camposMarcacao(nsr, e.momento, e.cic), hashAfdAnterior);
-        if (hashAfd != e.hashAfd || hashDiario(e, hashAnterior) != e.hash)
+        // A punch carries no record fields of its own; another operation's fields have its
+        // record type's length.
+        const bool formaValida =
+            e.marcacao() ? e.dados.isEmpty() && e.responsavel.isEmpty()
+                         : e.tipo != u'?' && LeiauteAfd::tamanhoDosDados(e.tipo) == e.dados.size();
+        const QString hashAfd =
+            e.marcacao() ? LeiauteAfd::hashMarcacao(
+                               LeiauteAfd::camposMarcacao(nsr, e.momento, e.cic), hashAfdAnterior)
+                         : hashAfdAnterior;
+        if (!formaValida || hashAfd != e.hashAfd || hashDiario(e, hashAnterior) != e.hash)
             return quebra(nsr, QStringLiteral("o hash do registro %1 não confere (registro "
                                               "alterado, ou o anterior foi apagado)")
                                    .arg(nsr));

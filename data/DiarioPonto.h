@@ -6,18 +6,24 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
-// One punch as the journal keeps it.
+// One entry as the journal keeps it: a punch, or another operation the legal file records.
 struct EntradaDiario
 {
-    qint64 nsr = 0;     // 1, 2, 3 ... per installation, across all stations
-    QDateTime momento;  // the punch's local date and time, with its UTC offset
-    QString codigo;     // the employee's code
-    QString cic;        // the employee's CPF, its digits only
-    QString computador; // the station's computer name
-    QString batida;     // the slot filled ("Entrada1" ...)
-    QString hashAfd;    // the legal file's hash chain (see LeiauteAfd::hashMarcacao)
-    QString hash;       // the journal's own chain, over every field of the row
+    qint64 nsr = 0;      // 1, 2, 3 ... per installation, across all stations and record types
+    QDateTime momento;   // the punch's (the operation's) local date and time, with its UTC offset
+    QString codigo;      // the employee's code (a punch, an employee's registration)
+    QString cic;         // the employee's CPF, its digits only
+    QString computador;  // the station's computer name
+    QString batida;      // the slot filled ("Entrada1" ...); empty for other operations
+    QString hashAfd;     // the legal file's hash chain (see LeiauteAfd::hashMarcacao)
+    QString hash;        // the journal's own chain, over every field of the row
+    QChar tipo = u'7';   // the legal file's record type; a row from before the column: '7'
+    QString dados;       // a record's fields after number and type, without CRC; empty: punch
+    QString responsavel; // the CPF of the person responsible, 11 digits; empty when none
+
+    bool marcacao() const { return tipo == u'7'; }
 };
 
 // The punch journal: every punch the terminal records is appended to it in the punch's own
@@ -30,6 +36,11 @@ struct EntradaDiario
 //   recomputed from the file alone.
 // - Hash chains every column of the row, HashAfd included, so that the columns the file
 //   does not show (code, station, slot, seconds) are covered too.
+//
+// The other operations the legal file records (the employer, the employees, the service's
+// events) share the numbers with the punches: each is a row with its record type and the
+// record's fields as the file writes them. Their Hash covers those too; their HashAfd is the
+// previous row's, carried on, so that a punch still chains from the last row alone.
 class DiarioPonto
 {
 public:
@@ -51,8 +62,25 @@ public:
                                        const QString &cic, const QString &computador);
     static inline const QString kSemHorario = QStringLiteral("Excedida");
 
+    // Appends an operation of the legal file other than a punch: record type `tipo` ('2',
+    // '4', '5' or '6') with `dados`, its fields after the number and the type as the file
+    // writes them, without the CRC (LeiauteAfd::dadosDoRegistro). `momento` dates the entry
+    // (its moment with seconds; the record's own date and time are in `dados`);
+    // `responsavel` is the CPF of the person who made it, if anyone; `codigo` and `cic` name
+    // the employee of a type 5. Same transaction and numbering rules as acrescenta().
+    EntradaDiario acrescentaRegistro(QChar tipo, const QDateTime &momento, const QString &dados,
+                                     const QString &responsavel, const QString &computador,
+                                     const QString &codigo = {}, const QString &cic = {});
+
     // The entries in number order; dates limit by the punch's local date when valid.
     QList<EntradaDiario> entradas(const QDate &de = {}, const QDate &ate = {}) const;
+    // The entries numbered from `primeiro` to `ultimo`, in number order.
+    QList<EntradaDiario> entradasEntre(qint64 primeiro, qint64 ultimo) const;
+    // The smallest and greatest numbers of the entries dated within the period; nothing when
+    // it has none.
+    std::optional<QPair<qint64, qint64>> faixaDoPeriodo(const QDate &de, const QDate &ate) const;
+    // The number of the last employer record (type 2) numbered up to `nsr`; 0 when none.
+    qint64 ultimaEmpresaAte(qint64 nsr) const;
 
     struct Verificacao
     {
@@ -71,9 +99,8 @@ public:
     static QDateTime leMomento(const QString &texto);
 
 private:
-    EntradaDiario acrescentaComo(const QDateTime &momento, const QString &codigo,
-                                 const QString &cic, const QString &computador,
-                                 const QString &batida);
+    EntradaDiario acrescentaComo(EntradaDiario e);
+    QList<EntradaDiario> le(const QString &condicao, const QVariantList &valores) const;
 
     BancoDados &m_banco;
 };

@@ -141,6 +141,10 @@ DefTabela criaDiario()
     // number is read from an index on its numeric value, as in EPontos.
     // Momento keeps the punch's local time with seconds and its UTC offset
     // ("2026-12-12T08:03:27-03:00"); Data is its date, for period queries.
+    // Tipo is the legal file's record type ('2' employer, '4' clock, '5' employee, '6' event,
+    // '7' punch; rows from before the column count as punches), Dados a record's fields after
+    // its number and type as the file writes them (without the CRC; empty for a punch), and
+    // Responsavel the CPF of the person who made the change (empty when nobody did).
     t.campos = {alfa("Nsr", 9),
                 alfa("Momento", 25),
                 de("Data", TipoCampo::Data),
@@ -150,7 +154,10 @@ DefTabela criaDiario()
                 alfa("Batida", 8),
                 alfa("HashAfd", 64),
                 alfa("Hash", 64),
-                de("Registro", TipoCampo::AutoIncremento)};
+                de("Registro", TipoCampo::AutoIncremento),
+                alfa("Tipo", 1),
+                alfa("Dados", 317),
+                alfa("Responsavel", 11)};
     t.chave = QStringLiteral("Registro");
     t.indices = {{QStringLiteral("DiarioPontoNsr"), {QStringLiteral("Nsr")}, true},
                  {QStringLiteral("DiarioPontoData"), {QStringLiteral("Data")}, false},
@@ -185,7 +192,8 @@ DefTabela criaEmpresa()
                 alfa("RegistroInpi", 17),
                 alfa("TipoDocumentoDesenvolvedor", 1),
                 alfa("DocumentoDesenvolvedor", 14),
-                de("Registro", TipoCampo::AutoIncremento)};
+                de("Registro", TipoCampo::AutoIncremento),
+                alfa("Local", 100)};
     t.chave = QStringLiteral("Registro");
     return t;
 }

@@ -23,6 +23,8 @@ std::optional<LeiauteAfd::Identificacao> le(BancoDados &banco)
     id.registroInpi = r.value(QStringLiteral("RegistroInpi")).toString();
     id.tipoDesenvolvedor = r.value(QStringLiteral("TipoDocumentoDesenvolvedor")).toString();
     id.documentoDesenvolvedor = r.value(QStringLiteral("DocumentoDesenvolvedor")).toString();
+    // An employer table from before the column has no place of work.
+    id.local = r.value(QStringLiteral("Local")).toString();
     return id;
 }
 

@@ -121,6 +121,34 @@ QString evento(qint64 nsr, const QDateTime &momento, Evento evento)
     return numero(nsr, 9) + QLatin1Char('6') + dataHora(momento) + numero(int(evento), 2);
 }
 
+int tamanhoDosDados(QChar tipo)
+{
+    switch (tipo.unicode()) {
+    case u'2':
+        return kTamanhoEmpresa - 14;
+    case u'4':
+        return kTamanhoAjusteRelogio - 14;
+    case u'5':
+        return kTamanhoFuncionario - 14;
+    case u'6':
+        return kTamanhoEvento - 10; // no CRC
+    default:
+        return -1;
+    }
+}
+
+QString dadosDoRegistro(const QString &registro)
+{
+    const QChar tipo = registro.size() > 9 ? registro.at(9) : QChar();
+    return registro.mid(10, std::max(tamanhoDosDados(tipo), 0));
+}
+
+QString registro(qint64 nsr, QChar tipo, const QString &dados)
+{
+    const QString r = numero(nsr, 9) + tipo + dados;
+    return tipo == u'6' ? r : comCrc(r);
+}
+
 QString trailer(const Contagens &contagens)
 {
     // "999999999", the counts of record types 2 to 7, and the record type last.

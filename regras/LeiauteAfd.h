@@ -52,6 +52,7 @@ struct Identificacao
     QString registroInpi;      // registration number of the program
     QString tipoDesenvolvedor; // "1" CNPJ, "2" CPF
     QString documentoDesenvolvedor;
+    QString local = {}; // where the work is done: not in the header, in the employer records
 };
 
 // Record type 1, with its CRC.
@@ -109,6 +110,14 @@ enum class Evento : int
 
 // Record type 6 (no CRC): the event at `momento`.
 QString evento(qint64 nsr, const QDateTime &momento, Evento evento);
+
+// What the journal keeps of a record of types 2, 4, 5 or 6: its fields after the number and
+// the type, without the CRC. tamanhoDosDados is their length by type (-1 for the other
+// types); registro puts the record back together, number and type first, CRC last for the
+// types that have one.
+int tamanhoDosDados(QChar tipo);
+QString dadosDoRegistro(const QString &registro);
+QString registro(qint64 nsr, QChar tipo, const QString &dados);
 
 // How many records of each type a file holds, for its trailer. Type 3 belongs to other
 // kinds of register and is always 0 here.

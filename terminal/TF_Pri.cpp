@@ -268,6 +268,7 @@ void TF_Pri::FormCreate()
         Table3.abre();
         TUsuarios.abre();
         m_registroLegal = RegistroLegal::ativo(Database1);
+        m_servico.inicia(m_registroLegal);
 
         JvDBImage1->hide();
         MaskEdit1->hide();
@@ -564,7 +565,9 @@ void TF_Pri::atende(const std::function<void()> &passo)
 {
     try {
         passo();
+        m_servico.respondeu();
     } catch (const ErroBanco &e) {
+        m_servico.falhou(e);
         falhaNoAtendimento(e.mensagem(),
                            e.gravacaoIncerta() ? kLinhasGravacaoIncerta : kLinhasNadaGravado);
     } catch (const Erro &e) {
@@ -796,6 +799,7 @@ void TF_Pri::FormClose()
         return;
     m_fechado = true;
     Timer1->stop();
+    m_servico.encerra();
     m_configuracao.reset();
     Pontos.EPontos().fecha();
     Table2.fecha();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BancoDados.h"
+#include "data/DisponibilidadeServico.h"
 #include "data/RegistroPonto.h"
 #include "data/Tabela.h"
 #include "regras/GuardaRelogio.h"
@@ -64,6 +65,7 @@ public:
     Tabela Table3;        // Parametro, its first row
     Tabela TUsuarios;     // Usuarios, by Usuario
     RegistroPonto Pontos; // the day query EPontos and the number query EPontos1
+    DisponibilidadeServico m_servico{Database1}; // a legal register's service events
 
     // The lines of the message panel.
     QStringList linhasDoPainel() const;

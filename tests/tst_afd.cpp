@@ -1,4 +1,5 @@
 #include "common/Documentos.h"
+#include "common/Relogio.h"
 #include "data/BancoDados.h"
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
@@ -8,6 +9,7 @@
 #include "tests/apoio/FixtureBackend.h"
 
 #include <QCryptographicHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +21,11 @@ using Resultado = ResultadoAdmin;
 const QString kAna = QStringLiteral("52998224725");
 const QString kBruno = QStringLiteral("11144477735");
 const QString kCarla = QStringLiteral("39053344705");
+
+QDateTime brasilia(const QDate &dia, const QTime &hora)
+{
+    return QDateTime(dia, hora, Qt::OffsetFromUTC, -3 * 3600);
+}
 
 } // namespace
 
@@ -52,13 +59,20 @@ private:
         return r.codigo == 0;
     }
 
+    // The back office's clock for the commands that follow.
+    static void relogio(const QDateTime &momento)
+    {
+        Relogio::define([momento] { return momento; });
+    }
+
     bool registraEmpresa()
     {
         return confirma(admin({QStringLiteral("empresa"), m_pasta,
                                QStringLiteral("Documento=11.222.333/0001-81"),
                                QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO"),
                                QStringLiteral("RegistroInpi=51202300000100017"),
-                               QStringLiteral("DocumentoDesenvolvedor=11444777000161")}));
+                               QStringLiteral("DocumentoDesenvolvedor=11444777000161"),
+                               QStringLiteral("--responsavel"), kAna}));
     }
 
     // Records punches straight through the punch's own routine.
@@ -78,9 +92,10 @@ private:
     // A folder with the employer registered and punches of three employees on two days.
     bool preparaPasta()
     {
+        const QDate dia(2024, 5, 6);
+        relogio(brasilia(dia, QTime(7, 0)));
         if (!criaPasta({QStringLiteral("--demo")}) || !registraEmpresa())
             return false;
-        const QDate dia(2024, 5, 6);
         bate({{"000001", kAna, QDateTime(dia, QTime(8, 0, 31))},
               {"000002", kBruno, QDateTime(dia, QTime(8, 2))},
               {"000003", kCarla, QDateTime(dia, QTime(8, 3))},
@@ -91,11 +106,17 @@ private:
 
     QList<QByteArray> exporta(const QStringList &extra, Resultado *resultado = nullptr)
     {
+        return exportaPeriodo(QStringLiteral("2024-05-06"), QStringLiteral("2024-05-06"), extra,
+                              resultado);
+    }
+    QList<QByteArray> exportaPeriodo(const QString &de, const QString &ate,
+                                     const QStringList &extra = {}, Resultado *resultado = nullptr)
+    {
         const QString arquivo = m_base.caminho(QStringLiteral("afd.txt"));
+        QFile::remove(arquivo);
         const Resultado r =
-            admin(QStringList{QStringLiteral("exportar-afd"), m_pasta, QStringLiteral("--de"),
-                              QStringLiteral("2024-05-06"), QStringLiteral("--ate"),
-                              QStringLiteral("2024-05-06"), QStringLiteral("--saida"), arquivo} +
+            admin(QStringList{QStringLiteral("exportar-afd"), m_pasta, QStringLiteral("--de"), de,
+                              QStringLiteral("--ate"), ate, QStringLiteral("--saida"), arquivo} +
                   extra);
         if (resultado)
             *resultado = r;
@@ -104,7 +125,12 @@ private:
             return {};
         const QByteArray conteudo = f.readAll();
         // Every file exported holds by the layout, checked apart from the code that wrote it.
-        const QStringList problemas = ConfereAfd::confere(conteudo);
+        // A period's file may start past the first record of the journal: its numbers run on
+        // from its first record.
+        ConfereAfd::Opcoes opcoes;
+        opcoes.primeiroNsr =
+            std::max(1LL, conteudo.mid(conteudo.indexOf('\n') + 1, 9).toLongLong());
+        const QStringList problemas = ConfereAfd::confere(conteudo, opcoes);
         if (!problemas.isEmpty()) {
             QTest::qFail(qPrintable(problemas.join(QLatin1Char('\n'))), __FILE__, __LINE__);
             return {};
@@ -209,7 +235,8 @@ private Q_SLOTS:
         Resultado r;
         const QList<QByteArray> linhas = exporta({}, &r);
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
-        QCOMPARE(linhas.size(), 1 + 4 + 1 + 1);
+        // The employer's record, registered before the punches, and the day's four punches.
+        QCOMPARE(linhas.size(), 1 + 1 + 4 + 1 + 1);
 
         const QByteArray cabecalho = linhas.first();
         QCOMPARE(cabecalho.size(), LeiauteAfd::kTamanhoCabecalho);
@@ -225,7 +252,9 @@ private Q_SLOTS:
                  LeiauteAfd::textoCrc(LeiauteAfd::crc16Kermit(cabecalho.left(298))));
 
         // The punch records, recomputed from the file alone.
-        const QList<QByteArray> marcacoes = linhas.mid(1, 4);
+        QCOMPARE(linhas.at(1).left(34), QByteArray("0000000012"
+                                                   "2024-05-06T07:00:00-0300"));
+        const QList<QByteArray> marcacoes = linhas.mid(2, 4);
         QList<QByteArray> hashes;
         for (const QByteArray &m : marcacoes) {
             QCOMPARE(m.size(), LeiauteAfd::kTamanhoMarcacao);
@@ -234,12 +263,12 @@ private Q_SLOTS:
             QCOMPARE(m.mid(10, 24), m.mid(46, 24));
             hashes << m.mid(73, 64);
         }
-        QCOMPARE(marcacoes.at(0).left(46), QByteArray("0000000017"
+        QCOMPARE(marcacoes.at(0).left(46), QByteArray("0000000027"
                                                       "2024-05-06T08:00:00-0300"
                                                       "52998224725 "));
         for (int i = 0; i < marcacoes.size(); ++i)
             QCOMPARE(marcacoes.at(i).left(10),
-                     QByteArray::number(i + 1).rightJustified(9, '0') + '7');
+                     QByteArray::number(i + 2).rightJustified(9, '0') + '7');
         QCOMPARE(
             hashes.at(0),
             QCryptographicHash::hash(marcacoes.at(0).left(73), QCryptographicHash::Sha256).toHex());
@@ -247,8 +276,9 @@ private Q_SLOTS:
                                                         QCryptographicHash::Sha256)
                                    .toHex());
 
-        QCOMPARE(linhas.at(5), QByteArray("999999999") + QByteArray(45, '0') + "000000004" + "9");
         QCOMPARE(linhas.at(6),
+                 QByteArray("999999999") + "000000001" + QByteArray(36, '0') + "000000004" + "9");
+        QCOMPARE(linhas.at(7),
                  QByteArray("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S").leftJustified(100, ' '));
     }
 
@@ -295,7 +325,208 @@ private Q_SLOTS:
         QVERIFY(r.erros.contains(QStringLiteral("A empresa não está cadastrada")));
     }
 
-    void cleanup() { m_base.encerra(); }
+    // The employer's and the employees' registrations go into the file beside the punches,
+    // in number order, each with its layout, the person responsible and the trailer's count:
+    // the employees with a CPF when the register starts, an employee given a CPF later, a
+    // change of name (with a new password: other data changed too), and the employer's change.
+    // A file of an earlier period, exported after the employer changed, still says which
+    // employer its punches were taken for: it starts at the employer record then in force.
+    void registrosDosCadastros_data() { FixtureBackend::linhas(); }
+    void registrosDosCadastros()
+    {
+        const QDate dia(2024, 5, 6);
+        if (!criaPasta({QStringLiteral("--demo")}))
+            return;
+        const auto funcionario = [this](const char *codigo, const char *nome, const char *senha,
+                                        const QString &cpf, const QString &responsavel) {
+            QStringList args{QStringLiteral("funcionario"), m_pasta,
+                             QStringLiteral("--codigo"),    QString::fromLatin1(codigo),
+                             QStringLiteral("--nome"),      QString::fromLatin1(nome),
+                             QStringLiteral("--senha"),     QString::fromLatin1(senha),
+                             QStringLiteral("--cpf"),       cpf};
+            if (!responsavel.isEmpty())
+                args << QStringLiteral("--responsavel") << responsavel;
+            return admin(args);
+        };
+        // Before the employer is registered nothing is journaled and nobody is asked for.
+        QCOMPARE(funcionario("000001", "ANA PAULA SOUZA", "1111", kAna, {}).codigo, 0);
+        relogio(brasilia(dia, QTime(7, 0)));
+        QVERIFY(confirma(admin(
+            {QStringLiteral("empresa"), m_pasta, QStringLiteral("Documento=11.222.333/0001-81"),
+             QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO"),
+             QStringLiteral("RegistroInpi=51202300000100017"),
+             QStringLiteral("DocumentoDesenvolvedor=11444777000161"),
+             QStringLiteral("Local=RUA DAS FLORES, 10 - CENTRO"), QStringLiteral("--responsavel"),
+             QStringLiteral("390.533.447-05")})));
+        bate({{"000001", kAna, brasilia(dia, QTime(8, 0))}});
+        relogio(brasilia(dia, QTime(9, 15)));
+        QVERIFY(confirma(funcionario("000002", "BRUNO COSTA LIMA", "2222", kBruno, kCarla)));
+        // Without the person responsible nothing changes, and nothing is journaled.
+        const Resultado semResponsavel =
+            funcionario("000001", "ANA PAULA SOUZA LIMA", "1111", kAna, {});
+        QCOMPARE(semResponsavel.codigo, 1);
+        QVERIFY2(semResponsavel.erros.contains(QStringLiteral("--responsavel")),
+                 qPrintable(semResponsavel.erros));
+        QVERIFY(confirma(funcionario("000001", "ANA PAULA SOUZA LIMA", "9999", kAna, kCarla)));
+        // A new registration number of the program is no change of the employer.
+        QVERIFY(confirma(admin({QStringLiteral("empresa"), m_pasta,
+                                QStringLiteral("RegistroInpi=51202300000100025"),
+                                QStringLiteral("--responsavel"), kCarla})));
+        bate({{"000002", kBruno, brasilia(dia.addDays(1), QTime(8, 0))}});
+        relogio(brasilia(dia.addDays(1), QTime(10, 0)));
+        QVERIFY(confirma(admin({QStringLiteral("empresa"), m_pasta,
+                                QStringLiteral("RazaoSocial=PADARIA SÃO JOÃO LTDA"),
+                                QStringLiteral("--responsavel"), kCarla})));
+
+        const QList<QByteArray> todas =
+            exportaPeriodo(QStringLiteral("2024-05-06"), QStringLiteral("2024-05-07"));
+        QCOMPARE(todas.size(), 1 + 7 + 2);
+        const auto semCrc = [](const QByteArray &l) { return l.chopped(4); };
+        QCOMPARE(semCrc(todas.at(1)),
+                 QByteArray("0000000012"
+                            "2024-05-06T07:00:00-0300"
+                            "39053344705   "
+                            "1"
+                            "11222333000181"
+                            "              ") +
+                     QByteArray("PADARIA S\xc3O JO\xc3O").leftJustified(150, ' ') +
+                     QByteArray("RUA DAS FLORES, 10 - CENTRO").leftJustified(100, ' '));
+        // Ana had a CPF when the register started; Bruno enters when he gets one.
+        QCOMPARE(semCrc(todas.at(2)), QByteArray("0000000025"
+                                                 "2024-05-06T07:00:00-0300"
+                                                 "I"
+                                                 "52998224725 ") +
+                                          QByteArray("ANA PAULA SOUZA").leftJustified(52, ' ') +
+                                          "N   " + "39053344705");
+        QCOMPARE(todas.at(3).left(10), QByteArray("0000000037"));
+        QCOMPARE(semCrc(todas.at(4)), QByteArray("0000000045"
+                                                 "2024-05-06T09:15:00-0300"
+                                                 "I"
+                                                 "11144477735 ") +
+                                          QByteArray("BRUNO COSTA LIMA").leftJustified(52, ' ') +
+                                          "N   " + "39053344705");
+        QCOMPARE(semCrc(todas.at(5)),
+                 QByteArray("0000000055"
+                            "2024-05-06T09:15:00-0300"
+                            "A"
+                            "52998224725 ") +
+                     QByteArray("ANA PAULA SOUZA LIMA").leftJustified(52, ' ') + "S   " +
+                     "39053344705");
+        QCOMPARE(todas.at(6).left(10), QByteArray("0000000067"));
+        QCOMPARE(todas.at(7).left(10), QByteArray("0000000072"));
+        QCOMPARE(todas.at(7).mid(77, 150).trimmed(), QByteArray("PADARIA S\xc3O JO\xc3O LTDA"));
+        QCOMPARE(todas.at(8), QByteArray("999999999"
+                                         "000000002"
+                                         "000000000"
+                                         "000000000"
+                                         "000000003"
+                                         "000000000"
+                                         "000000002"
+                                         "9"));
+
+        // The first day's file, made now: the header has the employer as it is, the employer
+        // record the one in force that day, and the numbers run from it without a gap.
+        const QList<QByteArray> primeiroDia =
+            exportaPeriodo(QStringLiteral("2024-05-06"), QStringLiteral("2024-05-06"));
+        QCOMPARE(primeiroDia.size(), 1 + 5 + 2);
+        QCOMPARE(primeiroDia.first().mid(39, 150).trimmed(),
+                 QByteArray("PADARIA S\xc3O JO\xc3O LTDA"));
+        QCOMPARE(primeiroDia.at(1), todas.at(1));
+        QCOMPARE(primeiroDia.at(5), todas.at(5));
+        // The second day's file starts at the same employer record, the one in force when the
+        // day began, and says so in its dates.
+        Resultado r;
+        const QList<QByteArray> segundoDia =
+            exportaPeriodo(QStringLiteral("2024-05-07"), QStringLiteral("2024-05-07"), {}, &r);
+        QCOMPARE(segundoDia.mid(1), todas.mid(1));
+        QCOMPARE(segundoDia.first().mid(206, 20), QByteArray("2024-05-062024-05-07"));
+        QVERIFY2(r.saida.contains(QStringLiteral("06/05/2024")), qPrintable(r.saida));
+
+        // A later day, with the employer unchanged since it began: the header names it, and
+        // the file holds only the day.
+        bate({{"000002", kBruno, brasilia(dia.addDays(2), QTime(8, 0))}});
+        const QList<QByteArray> terceiroDia =
+            exportaPeriodo(QStringLiteral("2024-05-08"), QStringLiteral("2024-05-08"));
+        QCOMPARE(terceiroDia.size(), 1 + 1 + 2);
+        QCOMPARE(terceiroDia.at(1).left(10), QByteArray("0000000087"));
+        QCOMPARE(terceiroDia.first().mid(206, 20), QByteArray("2024-05-082024-05-08"));
+    }
+
+    // A register whose employer record was completed before the journal kept employer
+    // records starts journaling them at the first change: the employer, then every employee
+    // with a CPF.
+    void registroSemEmpresaNoDiario_data() { FixtureBackend::linhas(); }
+    void registroSemEmpresaNoDiario()
+    {
+        const QDate dia(2024, 5, 6);
+        relogio(brasilia(dia, QTime(7, 0)));
+        if (!criaPasta({QStringLiteral("--demo")}))
+            return;
+        {
+            Sessao sessao;
+            sessao.adicionaSenha(SenhaTabelas::senha());
+            BancoDados banco(sessao);
+            banco.abrePasta(m_pasta);
+            QSqlQuery q(banco.conexao());
+            for (const char *sql :
+                 {"UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000002'",
+                  "INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, RegistroInpi, "
+                  "TipoDocumentoDesenvolvedor, DocumentoDesenvolvedor) VALUES ('1', "
+                  "'11222333000181', 'PADARIA', '51202300000100017', '1', '11444777000161')"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+        }
+        QVERIFY(confirma(admin({QStringLiteral("empresa"), m_pasta, QStringLiteral("Local=LOJA 1"),
+                                QStringLiteral("--responsavel"), kCarla})));
+        bate({{"000002", kAna, brasilia(dia, QTime(8, 0))}});
+        const QList<QByteArray> linhas = exporta({});
+        QCOMPARE(linhas.size(), 1 + 3 + 2);
+        QCOMPARE(linhas.at(1).left(10), QByteArray("0000000012"));
+        QCOMPARE(linhas.at(1).mid(227, 100).trimmed(), QByteArray("LOJA 1"));
+        QCOMPARE(linhas.at(2).left(47), QByteArray("0000000025"
+                                                   "2024-05-06T07:00:00-0300"
+                                                   "I"
+                                                   "52998224725 "));
+        QCOMPARE(linhas.at(3).left(10), QByteArray("0000000037"));
+    }
+
+    // An employer record completed, the register cannot be turned back into an installation
+    // that journals nothing; and the employer is never registered without the person
+    // responsible.
+    void empresaSemResponsavelOuIncompleta_data() { FixtureBackend::linhas(); }
+    void empresaSemResponsavelOuIncompleta()
+    {
+        if (!criaPasta())
+            return;
+        const QStringList empresa{QStringLiteral("empresa"),
+                                  m_pasta,
+                                  QStringLiteral("Documento=11.222.333/0001-81"),
+                                  QStringLiteral("RazaoSocial=PADARIA"),
+                                  QStringLiteral("RegistroInpi=51202300000100017"),
+                                  QStringLiteral("DocumentoDesenvolvedor=11444777000161")};
+        // Incomplete: no register yet, nobody asked for.
+        QCOMPARE(admin(empresa.mid(0, 4)).codigo, 0);
+        Resultado r = admin(empresa);
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("--responsavel CPF")), qPrintable(r.erros));
+        r = admin(empresa +
+                  QStringList{QStringLiteral("--responsavel"), QStringLiteral("123.456.789-00")});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("não é válido")), qPrintable(r.erros));
+        QVERIFY(confirma(admin(empresa + QStringList{QStringLiteral("--responsavel"), kAna})));
+        r = admin({QStringLiteral("empresa"), m_pasta, QStringLiteral("RazaoSocial="),
+                   QStringLiteral("--responsavel"), kAna});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("não podem ficar vazios")), qPrintable(r.erros));
+        const Resultado verificar = admin({QStringLiteral("verificar"), m_pasta});
+        QVERIFY2(verificar.saida.startsWith(QStringLiteral("1 registro(s)")),
+                 qPrintable(verificar.saida));
+    }
+
+    void cleanup()
+    {
+        Relogio::define({});
+        m_base.encerra();
+    }
 };
 
 QTEST_MAIN(TstAfd)

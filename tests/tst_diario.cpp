@@ -301,6 +301,139 @@ private Q_SLOTS:
         QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
     }
 
+    // A punch's journal hash stays what it always was, so that the rows already stored keep
+    // checking and the server can compute it the same way; another record's covers its type,
+    // fields and person responsible too.
+    void hashDaMarcacaoFixo()
+    {
+        EntradaDiario e;
+        e.nsr = 1;
+        e.momento = QDateTime(QDate(2024, 5, 6), QTime(8, 0, 12), Qt::OffsetFromUTC, -3 * 3600);
+        e.codigo = QStringLiteral("000001");
+        e.cic = QStringLiteral("52998224725");
+        e.computador = QStringLiteral("ESTACAO");
+        e.batida = QStringLiteral("Entrada1");
+        e.hashAfd = QString(64, u'a');
+        const QString anterior(64, u'b');
+        QCOMPARE(
+            DiarioPonto::hashDiario(e, anterior),
+            QStringLiteral("7b8f09fdfe263d66705259ee06d148bc7e0c3d5563fc3696a6ed4fe09196fba1"));
+        const QString daMarcacao = DiarioPonto::hashDiario(e, anterior);
+        e.tipo = u'5';
+        const QString doTipo5 = DiarioPonto::hashDiario(e, anterior);
+        QVERIFY(doTipo5 != daMarcacao);
+        e.responsavel = QStringLiteral("11144477735");
+        QVERIFY(DiarioPonto::hashDiario(e, anterior) != doTipo5);
+    }
+
+    // Records of the other types share the numbers with the punches; the legal file's chain
+    // passes over them, and the journal's chain covers their type, fields and the person
+    // responsible, so that editing any of them is found.
+    void outrosTiposNoDiario_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("intacto") << QString() << QString();
+        QTest::newRow("dados editados")
+            << "UPDATE DiarioPonto SET Dados = REPLACE(Dados, 'ANA', 'EVA') WHERE Nsr = "
+               "'000000001'"
+            << "registro 1: o hash";
+        QTest::newRow("responsável editado")
+            << "UPDATE DiarioPonto SET Responsavel = '52998224725' WHERE Nsr = '000000001'"
+            << "registro 1: o hash";
+        QTest::newRow("evento virou marcação")
+            << "UPDATE DiarioPonto SET Tipo = NULL WHERE Nsr = '000000003'"
+            << "registro 3: o hash";
+        QTest::newRow("marcação virou evento")
+            << "UPDATE DiarioPonto SET Tipo = '6' WHERE Nsr = '000000002'"
+            << "registro 2: o hash";
+        QTest::newRow("hash da marcação copiado para o evento")
+            << "UPDATE DiarioPonto SET HashAfd = '' WHERE Nsr = '000000003'"
+            << "registro 3: o hash";
+    }
+    void outrosTiposNoDiario()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, esperado);
+        const QDateTime momento(QDate(2024, 5, 6), QTime(7, 59, 30), Qt::OffsetFromUTC, -3 * 3600);
+        const QString cpf = QStringLiteral("52998224725");
+        {
+            Estacao a(m_pasta);
+            {
+                TransacaoEscrita t(a.banco);
+                const QString registro = LeiauteAfd::funcionario(
+                    0, momento, LeiauteAfd::Operacao::Inclusao, cpf, QStringLiteral("ANA"),
+                    QStringLiteral("N"), QStringLiteral("11144477735"));
+                const EntradaDiario e = DiarioPonto(a.banco).acrescentaRegistro(
+                    u'5', momento, LeiauteAfd::dadosDoRegistro(registro),
+                    QStringLiteral("111.444.777-35"), QStringLiteral("ADMIN"),
+                    QStringLiteral("000001"), cpf);
+                QCOMPARE(e.nsr, 1);
+                QCOMPARE(e.responsavel, QStringLiteral("11144477735"));
+                // A record of the wrong length is no record of its type.
+                QVERIFY_THROWS_EXCEPTION(
+                    Erro, DiarioPonto(a.banco).acrescentaRegistro(
+                              u'6', momento, QStringLiteral("07"), {}, QStringLiteral("ADMIN")));
+                t.confirma();
+            }
+            a.bate(QStringLiteral("000001"), cpf, QTime(8, 0, 12));
+            TransacaoEscrita t(a.banco);
+            DiarioPonto(a.banco).acrescentaRegistro(
+                u'6', momento.addSecs(60),
+                LeiauteAfd::dadosDoRegistro(LeiauteAfd::evento(
+                    0, momento.addSecs(60), LeiauteAfd::Evento::ServicoIndisponivel)),
+                {}, QStringLiteral("ESTACAO"));
+            t.confirma();
+        }
+        const QList<QStringList> gravadas =
+            linhas(QStringLiteral("SELECT Nsr, Tipo, Responsavel, HashAfd FROM DiarioPonto "
+                                  "ORDER BY Registro"));
+        QCOMPARE(gravadas.size(), 3);
+        QCOMPARE(gravadas.at(0).mid(0, 4), (QStringList{"000000001", "5", "11144477735", ""}));
+        // The punch chains from nothing: no punch came before it.
+        const QString hashMarcacao = LeiauteAfd::hashMarcacao(
+            LeiauteAfd::camposMarcacao(2, QDateTime(momento.date(), QTime(8, 0, 12)), cpf),
+            QString());
+        QCOMPARE(gravadas.at(1), (QStringList{"000000002", "7", "", hashMarcacao}));
+        QCOMPARE(gravadas.at(2), (QStringList{"000000003", "6", "", hashMarcacao}));
+
+        if (!sql.isEmpty())
+            adultera(sql);
+        const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        if (esperado.isEmpty()) {
+            QVERIFY2(r.codigo == 0 && r.saida.startsWith(QStringLiteral("3 registro(s)")),
+                     qPrintable(r.erros + r.saida));
+            return;
+        }
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(esperado), qPrintable(r.erros));
+    }
+
+    // A journal from before the record types: its punches check as they are, and the next
+    // write gives the table the new columns, the old rows counting as punches.
+    void diarioSemColunasDosTipos()
+    {
+        batidasEmDuasEstacoes();
+        for (const char *coluna : {"Tipo", "Dados", "Responsavel"})
+            adultera(QStringLiteral("ALTER TABLE DiarioPonto DROP COLUMN %1")
+                         .arg(QLatin1String(coluna)));
+        QCOMPARE(admin({QStringLiteral("verificar"), m_pasta}).codigo, 0);
+        {
+            Estacao a(m_pasta);
+            a.bate(QStringLiteral("000003"), QString(), QTime(13, 0));
+        }
+        QCOMPARE(linhas(QStringLiteral("SELECT Nsr, COALESCE(Tipo, 'nulo') FROM DiarioPonto "
+                                       "ORDER BY Registro")),
+                 (QList<QStringList>{{"000000001", "nulo"},
+                                     {"000000002", "nulo"},
+                                     {"000000003", "nulo"},
+                                     {"000000004", "nulo"},
+                                     {"000000005", "7"}}));
+        const Resultado r = admin({QStringLiteral("verificar"), m_pasta});
+        QVERIFY2(r.codigo == 0 && r.saida.startsWith(QStringLiteral("5 registro(s)")),
+                 qPrintable(r.erros + r.saida));
+    }
+
     // Someone who can write the tables but has not the installation key: rewrites an entry
     // and recomputes every hash after it, so that both chains hold again.
     void reescreveComHashes(qint64 nsr, const QString &cic)

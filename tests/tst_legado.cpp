@@ -525,6 +525,66 @@ private Q_SLOTS:
                                  "1500.5", QString::number(m_fotoMedia.size())},
                                 {"A1", "CARTÃO", "9", "<null>", "<null>", "<null>", "<null>"}}));
     }
+
+    // In a legal register an import needs the person responsible, and journals each employee
+    // that enters the register (gets a valid CPF), changes its CPF or name, or leaves it
+    // (loses its CPF), in the import's own transaction.
+    void funcionariosCsvNoRegistroLegal()
+    {
+        QVERIFY(criaPasta({QStringLiteral("criar"), m_pasta}).codigo == 0);
+        auto escreve = [&](const QByteArray &conteudo) {
+            QFile f(m_base.caminho(QStringLiteral("f.csv")));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(conteudo);
+            return f.fileName();
+        };
+        const QString antes = escreve("Codigo,Nome,Senha,Cic\n"
+                                      "42,ANA,1,529.982.247-25\n"
+                                      "43,BRUNO,1,111.444.777-35\n"
+                                      "44,CARLA,1,\n");
+        Resultado r = admin({QStringLiteral("importar-funcionarios"), m_pasta, antes});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        r = admin({QStringLiteral("empresa"), m_pasta,
+                   QStringLiteral("Documento=11.222.333/0001-81"), QStringLiteral("RazaoSocial=X"),
+                   QStringLiteral("RegistroInpi=51202300000100017"),
+                   QStringLiteral("DocumentoDesenvolvedor=11444777000161"),
+                   QStringLiteral("--responsavel"), QStringLiteral("39053344705")});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+
+        const QString depois = escreve("Codigo,Nome,Cic\n"
+                                       "42,ANA PAULA,529.982.247-25\n"
+                                       "43,BRUNO,\n"
+                                       "44,CARLA,390.533.447-05\n");
+        r = admin({QStringLiteral("importar-funcionarios"), m_pasta, depois});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("--responsavel")), qPrintable(r.erros));
+        QCOMPARE(linhas(QStringLiteral("SELECT Nome FROM Funcionar WHERE Codigo = '000042'")),
+                 (QList<QStringList>{{"ANA"}}));
+        r = admin({QStringLiteral("importar-funcionarios"), m_pasta, depois,
+                   QStringLiteral("--responsavel"), QStringLiteral("390.533.447-05")});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QCOMPARE(linhas(QStringLiteral("SELECT Nsr, Tipo, Codigofunc, substr(Dados, 25, 1), "
+                                       "substr(Dados, 26, 11), substr(Dados, 90, 4), Responsavel "
+                                       "FROM DiarioPonto WHERE Tipo = '5' ORDER BY Nsr")),
+                 (QList<QStringList>{
+                     {"000000002", "5", "000042", "I", "52998224725", "N   ", "39053344705"},
+                     {"000000003", "5", "000043", "I", "11144477735", "N   ", "39053344705"},
+                     {"000000004", "5", "000042", "A", "52998224725", "N   ", "39053344705"},
+                     {"000000005", "5", "000043", "E", "11144477735", "N   ", "39053344705"},
+                     {"000000006", "5", "000044", "I", "39053344705", "N   ", "39053344705"}}));
+        QCOMPARE(linhas(QStringLiteral("SELECT Nsr, Tipo, Responsavel FROM DiarioPonto WHERE "
+                                       "Tipo = '2'")),
+                 (QList<QStringList>{{"000000001", "2", "39053344705"}}));
+        QCOMPARE(admin({QStringLiteral("verificar"), m_pasta}).codigo, 0);
+
+        // The Paradox import makes a new folder, with no employer to journal for; the person
+        // responsible is still checked.
+        r = admin({QStringLiteral("importar-paradox"), m_origem,
+                   m_base.caminho(QStringLiteral("outra")), QStringLiteral("--responsavel"),
+                   QStringLiteral("123")});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("não é válido")), qPrintable(r.erros));
+    }
 };
 
 QTEST_MAIN(TstLegado)

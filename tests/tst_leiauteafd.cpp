@@ -205,6 +205,26 @@ private Q_SLOTS:
             QCOMPARE(registro.right(4), crcConhecido);
     }
 
+    // What the journal keeps of a record of types 2, 4, 5 and 6 (its fields after the number
+    // and type) gives the very record back, under any number, with its CRC.
+    void dadosDoRegistro()
+    {
+        int vistos = 0;
+        for (const QByteArray &linha : linhasBoas()) {
+            const QString registro = QString::fromLatin1(linha);
+            const QChar tipo = registro.at(9);
+            if (!QStringLiteral("2456").contains(tipo))
+                continue;
+            ++vistos;
+            const QString dados = LeiauteAfd::dadosDoRegistro(registro);
+            QCOMPARE(dados.size(), LeiauteAfd::tamanhoDosDados(tipo));
+            const qint64 nsr = registro.left(9).toLongLong();
+            QCOMPARE(LeiauteAfd::registro(nsr, tipo, dados), registro);
+        }
+        QCOMPARE(vistos, 8);
+        QCOMPARE(LeiauteAfd::tamanhoDosDados(u'7'), -1);
+    }
+
     void trailer_data()
     {
         QTest::addColumn<QString>("registro");
@@ -451,10 +471,17 @@ private Q_SLOTS:
             l.replace(189, 17, "BR512023000001   ");
             l = novoCrc(l);
         })) << QStringList{linha(1, "INPI registration 'BR512023000001   ' is not numeric")};
-        QTest::newRow("punch outside the period") << junta(editada(0, [](QByteArray &l) {
-            l.replace(216, 10, "2024-05-06");
-            l = novoCrc(l);
-        })) << QStringList{linha(8, "punch on 2024-05-07, outside the file's period")};
+        // Every record type's own date counts, not only the punches'.
+        QTest::newRow("records outside the period")
+            << junta(editada(0,
+                             [](QByteArray &l) {
+                                 l.replace(216, 10, "2024-05-06");
+                                 l = novoCrc(l);
+                             }))
+            << QStringList{linha(8, "record of type 7 on 2024-05-07, outside the file's period"),
+                           linha(9, "record of type 6 on 2024-05-07, outside the file's period"),
+                           linha(10, "record of type 5 on 2024-05-07, outside the file's period"),
+                           linha(11, "record of type 2 on 2024-05-07, outside the file's period")};
 
         // Trailer and signature.
         QTest::newRow("trailer count")

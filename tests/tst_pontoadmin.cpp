@@ -324,7 +324,9 @@ private Q_SLOTS:
                                   QStringLiteral("Documento=11.222.333/0001-81"),
                                   QStringLiteral("RazaoSocial=EMPRESA TESTE"),
                                   QStringLiteral("RegistroInpi=51202300000100017"),
-                                  QStringLiteral("DocumentoDesenvolvedor=11444777000161")};
+                                  QStringLiteral("DocumentoDesenvolvedor=11444777000161"),
+                                  QStringLiteral("--responsavel"),
+                                  QStringLiteral("529.982.247-25")};
         const QStringList verificacao{QStringLiteral("parametros"), m_pasta,
                                       QStringLiteral("UsaVerificacao=S")};
         const Resultado primeiro = admin(empresaPrimeiro ? empresa : verificacao);
@@ -496,6 +498,13 @@ private Q_SLOTS:
                                           QStringLiteral("000001"), QStringLiteral("12345678909"),
                                           QStringLiteral("estacao"), Batida::Entrada1);
             t.confirma();
+            // A folder from before the journal's record types and the employer's place of
+            // work: the move gives the tables those columns.
+            for (const char *sql : {"ALTER TABLE DiarioPonto DROP COLUMN Tipo",
+                                    "ALTER TABLE DiarioPonto DROP COLUMN Dados",
+                                    "ALTER TABLE DiarioPonto DROP COLUMN Responsavel",
+                                    "ALTER TABLE Empresa DROP COLUMN Local"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
         }
         const Resultado r = admin(migrar);
         QCOMPARE(r.erros, QString());
@@ -514,6 +523,10 @@ private Q_SLOTS:
         QVERIFY2(reg.saida.contains(QStringLiteral("0000000007,2026-12-10,000001,ANA,08:00")),
                  qPrintable(reg.saida));
         QCOMPARE(admin({QStringLiteral("verificar"), m_pasta}).codigo, 0);
+        QCOMPARE(linhas(QStringLiteral("SELECT COALESCE(Tipo, 'nulo') FROM DiarioPonto")),
+                 QStringList{QStringLiteral("nulo")});
+        QCOMPARE(linhas(QStringLiteral("SELECT COUNT(Local) FROM Empresa")),
+                 QStringList{QStringLiteral("0")});
         // New rows get keys after the copied ones.
         QCOMPARE(admin({QStringLiteral("funcionario"), m_pasta, QStringLiteral("--codigo"),
                         QStringLiteral("5"), QStringLiteral("--nome"), QStringLiteral("EVA"),

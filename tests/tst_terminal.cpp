@@ -3,6 +3,7 @@
 #include "data/DiarioPonto.h"
 #include "data/SeloDiario.h"
 #include "regras/GuardaRelogio.h"
+#include "regras/LeiauteAfd.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/FixtureTerminal.h"
 #include "ui/RotuloSombreado.h"
@@ -385,8 +386,8 @@ private Q_SLOTS:
         abreJanela();
         const auto diario = [this] {
             return linhasJuntas(f->janela->Database1.conexao(),
-                                QStringLiteral("SELECT Codigofunc, Cic FROM DiarioPonto ORDER "
-                                               "BY Nsr"));
+                                QStringLiteral("SELECT Codigofunc, Cic FROM DiarioPonto WHERE "
+                                               "Tipo = '7' ORDER BY Nsr"));
         };
         const QStringList semCpf{QStringLiteral("CPF NÃO CADASTRADO !"),
                                  QStringLiteral("PROCURE O DEPARTAMENTO PESSOAL."),
@@ -445,7 +446,8 @@ private Q_SLOTS:
         const QStringList linhas = f->janela->linhasDoPainel();
         const QStringList diario =
             linhasJuntas(f->janela->Database1.conexao(),
-                         QStringLiteral("SELECT Batida FROM DiarioPonto ORDER BY Nsr"));
+                         QStringLiteral("SELECT Batida FROM DiarioPonto WHERE Tipo = '7' "
+                                        "ORDER BY Nsr"));
         QCOMPARE(registros(), QStringList{QStringLiteral(
                                   "2026-12-14|000123|08:00|09:00|10:00|11:00|12:00|13:00")});
         if (legal) {
@@ -461,8 +463,8 @@ private Q_SLOTS:
         }
         verificaOcioso(true);
         QCOMPARE(f->mensagens, QStringList());
-        // Each journaled punch is sealed once its panel shows, and the station remembers the
-        // last one outside the database.
+        // Each journal entry (the punches, and in a register the service's start) is sealed
+        // once its panel shows, and the station remembers the last one outside the database.
         const auto selos = [&] {
             const SeloDiario::Conferencia c = SeloDiario(f->janela->Database1).confere();
             return QStringLiteral("%1 selos, %2 lembrado, %3")
@@ -470,7 +472,8 @@ private Q_SLOTS:
                 .arg(c.lembrancas)
                 .arg((c.falhas + c.avisos).join(QLatin1Char(' ')));
         };
-        QTRY_COMPARE(selos(), QStringLiteral("%1 selos, 1 lembrado, ").arg(diario.size()));
+        QTRY_COMPARE(selos(),
+                     QStringLiteral("%1 selos, 1 lembrado, ").arg(diario.size() + (legal ? 1 : 0)));
     }
 
     // The time on the panel is the time written, however long the write took: the clock is
@@ -926,6 +929,95 @@ private Q_SLOTS:
             mensagem.isEmpty() ? QStringLiteral("12:00") : QStringLiteral("12:01");
         QCOMPARE(registros(),
                  QStringList{QStringLiteral("2026-12-14|000123|08:00|%1||||").arg(saida)});
+    }
+
+    // A legal register journals its service: available when the terminal starts serving,
+    // unavailable from the moment it lost its database (journaled once the database answers
+    // again, before the next punch, and followed by available again), and unavailable when
+    // it closes. The punches go through as always. Without an employer record nothing of
+    // the kind is journaled.
+    void eventosDoServico_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("registro legal, pasta") << true << BancoTeste::kSqlite;
+        QTest::newRow("registro legal, servidor") << true << BancoTeste::kPostgres;
+        QTest::newRow("sem empresa") << false << BancoTeste::kSqlite;
+    }
+    void eventosDoServico()
+    {
+        QFETCH(bool, legal);
+        QFETCH(QString, backend);
+        PONTO_EXIGE_BACKEND(backend);
+        std::optional<BancoTeste> teste;
+        const auto fechaAntes = qScopeGuard([&] { f->janela.reset(); });
+        if (backend == BancoTeste::kPostgres) {
+            teste.emplace(BancoTeste::kPostgres);
+            f->criaPasta = [&](const QString &pasta, const FixtureTerminal::Preenche &preenche) {
+                teste->criaPasta(pasta, preenche);
+            };
+        }
+        criaDados(QStringLiteral("N"));
+        f->executaNaPasta(
+            {QStringLiteral("UPDATE Funcionar SET Cic = '52998224725' WHERE Codigo = '000123'")});
+        if (legal)
+            f->registraEmpresa();
+        const QDate dia(2026, 12, 14);
+        f->agora = QDateTime(dia, QTime(7, 0));
+        abreJanela();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 08:00:00"));
+
+        // The folder goes away, or the server stops taking connections, and comes back.
+        const QString fora = f->pastaDados() + QStringLiteral(".fora");
+        const auto servidor = [&](bool aceita) {
+            const QString banco = teste->conexao().banco;
+            teste->administra(
+                QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                    .arg(banco, aceita ? QStringLiteral("true") : QStringLiteral("false")),
+                false);
+            if (!aceita)
+                teste->administra(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
+                                                 "pg_stat_activity WHERE datname = '%1'")
+                                      .arg(banco),
+                                  false);
+        };
+        if (teste)
+            servidor(false);
+        else
+            QVERIFY(QDir().rename(f->pastaDados(), fora));
+        f->agora = QDateTime(dia, QTime(12, 0));
+        digitaCodigo(QStringLiteral("123"));
+        if (f->mensagens.isEmpty())
+            digitaSenha(QStringLiteral("4321"));
+        QCOMPARE(f->mensagens.size(), 1);
+        if (teste)
+            servidor(true);
+        else
+            QVERIFY(QDir().rename(fora, f->pastaDados()));
+        verificaOciosoAposFalha();
+        bate(QStringLiteral("123"), QStringLiteral("4321"), QStringLiteral("2026-12-14 12:01:00"));
+        QCOMPARE(f->janela->linhasDoPainel().value(0),
+                 QStringLiteral("SAÍDA DO PRIMEIRO TURNO ..."));
+        f->agora = QDateTime(dia, QTime(18, 0));
+        QTest::mouseClick(f->janela->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f->mensagens.size(), 1);
+
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(f->pastaDados());
+        const auto evento = [&](const QTime &hora, const char *codigo) {
+            return QStringLiteral("6|") + LeiauteAfd::dataHora(QDateTime(dia, hora)) +
+                   QLatin1String(codigo);
+        };
+        const QStringList diario = linhasJuntas(
+            banco.conexao(), QStringLiteral("SELECT Tipo, Dados FROM DiarioPonto ORDER BY Nsr"));
+        if (legal)
+            QCOMPARE(diario, QStringList({evento(QTime(7, 0), "07"), QStringLiteral("7|"),
+                                          evento(QTime(12, 0), "08"), evento(QTime(12, 1), "07"),
+                                          QStringLiteral("7|"), evento(QTime(18, 0), "08")}));
+        else
+            QCOMPARE(diario, QStringList({QStringLiteral("7|"), QStringLiteral("7|")}));
+        QCOMPARE(DiarioPonto(banco).verifica().quebra, 0);
     }
 
     void fecharFechaTudo()

@@ -4,6 +4,7 @@
 #include "common/Documentos.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
+#include "common/Relogio.h"
 #include "data/BancoDados.h"
 #include "data/CadastroFuncionarios.h"
 #include "data/CadastroOperadores.h"
@@ -13,6 +14,7 @@
 #include "data/TabelaLinhaUnica.h"
 #include "regras/Identificacao.h"
 #include "tools/ConverteValor.h"
+#include "tools/DiarioCadastro.h"
 #include "tools/LinhaDeComando.h"
 
 #include <QFile>
@@ -64,6 +66,8 @@ struct EdicaoLinhaUnica
     // What the listing says of a table without its row; empty lists the columns empty.
     QString semLinha;
     QString gravada;
+    // True for the employer: a change takes --responsavel and is journaled.
+    bool registraNoDiario = false;
 };
 
 // A legal register may not restrict punching to hours: with a complete employer record the
@@ -112,8 +116,12 @@ void listaLinhaUnica(BancoDados &banco, const EdicaoLinhaUnica &edicao, QTextStr
 // Lists the table's row without CAMPO=VALOR pairs, or writes them into it.
 int editaLinhaUnica(const QStringList &args, const EdicaoLinhaUnica &edicao, QTextStream &saida)
 {
-    const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")}, {}, {}, true);
+    const Argumentos a = leArgumentos(
+        args, {QStringLiteral("PASTA")},
+        edicao.registraNoDiario ? QStringList{QStringLiteral("--responsavel")} : QStringList(), {},
+        true);
     const ValoresCampo novos = leParesCampoValor(a.livres.mid(1), edicao);
+    const QString responsavel = DiarioCadastro::responsavel(a);
     Pasta pasta(a.pasta());
     BancoDados &banco = pasta.banco;
     if (!edicao.criaTabela)
@@ -123,15 +131,32 @@ int editaLinhaUnica(const QStringList &args, const EdicaoLinhaUnica &edicao, QTe
         return 0;
     }
     TransacaoEscrita t(banco);
-    if (edicao.criaTabela)
-        CriacaoBanco::criaTabelaSeFaltar(banco, edicao.def);
+    if (edicao.criaTabela && !CriacaoBanco::criaTabelaSeFaltar(banco, edicao.def))
+        CriacaoBanco::criaColunasSeFaltarem(banco, edicao.def);
+    const std::optional<LeiauteAfd::Identificacao> empresaAntes = RegistroLegal::le(banco);
+    const bool registroLegalAntes = RegistroLegal::ativo(banco);
     Sql::Valores valores;
     for (const auto &[campo, valor] : novos)
         valores.append({campo->nome, banco.dialeto().paraBanco(valor, campo->tipo)});
     TabelaLinhaUnica(banco, edicao.def).grava(valores);
     confereRegistroLegal(banco);
+    if (edicao.registraNoDiario) {
+        const bool registroLegal = RegistroLegal::ativo(banco);
+        // The register keeps what it recorded: it cannot be turned back into an installation
+        // that journals nothing.
+        if (registroLegalAntes && !registroLegal)
+            throw Erro(QStringLiteral("Com a empresa cadastrada o ponto é um registro legal: "
+                                      "Documento, RazaoSocial, RegistroInpi e "
+                                      "DocumentoDesenvolvedor não podem ficar vazios; nada foi "
+                                      "gravado"));
+        DiarioCadastro::exigeResponsavel(registroLegal, responsavel);
+        DiarioCadastro::empresaGravada(banco, empresaAntes, responsavel, Relogio::agora());
+    }
     t.confirma();
     saida << edicao.gravada << '\n';
+    if (edicao.registraNoDiario)
+        if (const QString aviso = pasta.selaDiario(); !aviso.isEmpty())
+            saida << aviso << '\n';
     return 0;
 }
 
@@ -175,9 +200,12 @@ ValoresCampo parDeParametro(const QString &nome, const QString &valor)
 }
 
 // The columns of Empresa an operator sets; the kind of each document follows from its length.
-const QStringList kCamposEmpresa{QStringLiteral("Documento"), QStringLiteral("Cno"),
-                                 QStringLiteral("RazaoSocial"), QStringLiteral("RegistroInpi"),
-                                 QStringLiteral("DocumentoDesenvolvedor")};
+const QStringList kCamposEmpresa{QStringLiteral("Documento"),
+                                 QStringLiteral("Cno"),
+                                 QStringLiteral("RazaoSocial"),
+                                 QStringLiteral("RegistroInpi"),
+                                 QStringLiteral("DocumentoDesenvolvedor"),
+                                 QStringLiteral("Local")};
 
 // A CNPJ or CPF as stored (without its punctuation; an alphanumeric CNPJ keeps its letters,
 // in capitals) and its kind, "1" CNPJ or "2" CPF.
@@ -248,7 +276,8 @@ int funcionario(const QStringList &args, QTextStream &saida, QTextStream &)
     const Argumentos a = leArgumentos(args, {QStringLiteral("PASTA")},
                                       {QStringLiteral("--codigo"), QStringLiteral("--nome"),
                                        QStringLiteral("--senha"), QStringLiteral("--tabela"),
-                                       QStringLiteral("--foto"), QStringLiteral("--cpf")},
+                                       QStringLiteral("--foto"), QStringLiteral("--cpf"),
+                                       QStringLiteral("--responsavel")},
                                       {}, false);
     Funcionario f;
     f.codigo = a.exige(QStringLiteral("--codigo"));
@@ -270,12 +299,22 @@ int funcionario(const QStringList &args, QTextStream &saida, QTextStream &)
             throw Erro(QStringLiteral("O funcionário não foi gravado: %1").arg(e.mensagem()));
         }
     }
+    const QString responsavel = DiarioCadastro::responsavel(a);
     Pasta pasta(a.pasta());
     pasta.verifica(Esquema::funcionar());
     TransacaoEscrita t(pasta.banco);
+    const bool registroLegal = RegistroLegal::ativo(pasta.banco);
+    DiarioCadastro::exigeResponsavel(registroLegal, responsavel);
+    const std::optional<QSqlRecord> antes =
+        registroLegal ? DiarioCadastro::leFuncionario(pasta.banco, f.codigo) : std::nullopt;
     gravaFuncionario(pasta.banco, f);
+    if (registroLegal)
+        DiarioCadastro::funcionarioGravado(pasta.banco, f.codigo, antes, responsavel,
+                                           Relogio::agora());
     t.confirma();
     saida << "Funcionário " << f.codigo << " gravado.\n";
+    if (const QString aviso = pasta.selaDiario(); !aviso.isEmpty())
+        saida << aviso << '\n';
     return 0;
 }
 
@@ -331,10 +370,10 @@ int parametros(const QStringList &args, QTextStream &saida, QTextStream &)
 
 int empresa(const QStringList &args, QTextStream &saida, QTextStream &)
 {
-    return editaLinhaUnica(
-        args,
-        {Esquema::empresa(), parDaEmpresa, true, QString(), QStringLiteral("Empresa gravada.")},
-        saida);
+    return editaLinhaUnica(args,
+                           {Esquema::empresa(), parDaEmpresa, true, QString(),
+                            QStringLiteral("Empresa gravada."), true},
+                           saida);
 }
 
 } // namespace ComandosCadastro

@@ -10,10 +10,13 @@ class BancoDados;
 // The back-office commands that write the registers a terminal works with:
 //
 //   ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA [--tabela COD]
-//                                 [--foto ARQUIVO] [--cpf CPF]
+//                                 [--foto ARQUIVO] [--cpf CPF] [--responsavel CPF]
 //   ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G [--controle TEXTO]
 //   ponto-admin parametros PASTA [CAMPO=VALOR ...]
-//   ponto-admin empresa PASTA [CAMPO=VALOR ...]
+//   ponto-admin empresa PASTA [CAMPO=VALOR ...] [--responsavel CPF]
+//
+// In a legal register (see RegistroLegal) funcionario and empresa need --responsavel, and
+// journal what they change (DiarioCadastro).
 //
 // Each takes the command line after the command word and returns the exit code; a failure
 // raises Erro, a wrong command line ErroUso.

@@ -192,7 +192,16 @@ int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
     gravaArquivo(destino, r.conteudo);
     // Every export remembers the journal as it stood, outside the database.
     SeloDiario(pasta.banco).selaUltima(QStringLiteral("exportacao"));
-    saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões).\n";
+    saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões)";
+    const qint64 outros = r.contagens.empresa + r.contagens.ajustesRelogio +
+                          r.contagens.funcionarios + r.contagens.eventos;
+    if (outros > 0)
+        saida << " e " << outros << " outro(s) registro(s) (empresa, funcionários, eventos)";
+    if (r.inicio != de || r.fim != ate)
+        saida << "; o arquivo vai de " << r.inicio.toString(QStringLiteral("dd/MM/yyyy")) << " a "
+              << r.fim.toString(QStringLiteral("dd/MM/yyyy"))
+              << ", para que a numeração siga sem falhas desde o cadastro da empresa em vigor";
+    saida << ".\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "data/CriacaoBanco.h"
 #include "data/TabelaLinhaUnica.h"
 #include "tools/ComandosCadastro.h"
+#include "tools/DiarioCadastro.h"
 #include "tools/FotosDemo.h"
 #include "tools/ImportaFuncionarios.h"
 #include "tools/ImportaParadox.h"
@@ -125,8 +126,12 @@ int migrar(const QStringList &args, QTextStream &saida, QTextStream &)
 int importarParadox(const QStringList &args, QTextStream &saida, QTextStream &erros)
 {
     const Argumentos a = leArgumentos(args, {QStringLiteral("ORIGEM"), QStringLiteral("PASTA")},
-                                      {QStringLiteral("--senha"), QStringLiteral("--postgresql")},
+                                      {QStringLiteral("--senha"), QStringLiteral("--postgresql"),
+                                       QStringLiteral("--responsavel")},
                                       {QStringLiteral("--ignorar-erros")});
+    // The import makes a new folder, which has no employer yet and so journals nothing; the
+    // person responsible is taken, and checked, as by every command that writes employees.
+    DiarioCadastro::responsavel(a);
     ImportaParadox::Opcoes opcoes;
     opcoes.senha = a.opcao(QStringLiteral("--senha"));
     opcoes.ignorarErros = a.tem(QStringLiteral("--ignorar-erros"));
@@ -149,10 +154,11 @@ int importarFuncionarios(const QStringList &args, QTextStream &saida, QTextStrea
 {
     const Argumentos a =
         leArgumentos(args, {QStringLiteral("PASTA"), QStringLiteral("ARQUIVO.csv")},
-                     {QStringLiteral("--fotos")}, {});
+                     {QStringLiteral("--fotos"), QStringLiteral("--responsavel")}, {});
+    const QString responsavel = DiarioCadastro::responsavel(a);
     Pasta pasta(a.livres.at(0));
     ImportaFuncionarios importacao(a.livres.at(1), a.opcao(QStringLiteral("--fotos")));
-    const ImportaFuncionarios::Resultado r = importacao.importa(pasta.banco);
+    const ImportaFuncionarios::Resultado r = importacao.importa(pasta.banco, responsavel);
     if (!r.recusas.isEmpty()) {
         for (const ImportaFuncionarios::Recusa &recusa : r.recusas)
             erros << "Linha " << recusa.linha << ": " << recusa.motivo << '\n';
@@ -161,6 +167,8 @@ int importarFuncionarios(const QStringList &args, QTextStream &saida, QTextStrea
         return 1;
     }
     saida << r.incluidos << " funcionário(s) incluído(s), " << r.alterados << " alterado(s).\n";
+    if (const QString aviso = pasta.selaDiario(); !aviso.isEmpty())
+        saida << aviso << '\n';
     return 0;
 }
 

@@ -3,12 +3,15 @@
 #include "common/CodePage1252.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
+#include "common/Relogio.h"
 #include "data/BancoDados.h"
 #include "data/CadastroFuncionarios.h"
 #include "data/Esquema.h"
+#include "data/RegistroLegal.h"
 #include "regras/Identificacao.h"
 #include "regras/LeiauteAfd.h"
 #include "tools/ConverteValor.h"
+#include "tools/DiarioCadastro.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,20 +205,28 @@ ImportaFuncionarios::converteLinha(const RegistroCsv &registro,
 }
 
 void ImportaFuncionarios::grava(BancoDados &banco, const QList<Funcionario> &funcionarios,
-                                Resultado &resultado)
+                                const QString &responsavel, Resultado &resultado)
 {
     TransacaoEscrita transacao(banco);
+    const bool registroLegal = RegistroLegal::ativo(banco);
+    DiarioCadastro::exigeResponsavel(registroLegal, responsavel);
+    const QDateTime momento = Relogio::agora();
     CadastroFuncionarios cadastro(banco);
     for (const Funcionario &f : funcionarios) {
+        const std::optional<QSqlRecord> antes =
+            registroLegal ? DiarioCadastro::leFuncionario(banco, f.codigo) : std::nullopt;
         if (cadastro.grava(f.codigo, f.valores))
             ++resultado.alterados;
         else
             ++resultado.incluidos;
+        if (registroLegal)
+            DiarioCadastro::funcionarioGravado(banco, f.codigo, antes, responsavel, momento);
     }
     transacao.confirma();
 }
 
-ImportaFuncionarios::Resultado ImportaFuncionarios::importa(BancoDados &banco)
+ImportaFuncionarios::Resultado ImportaFuncionarios::importa(BancoDados &banco,
+                                                            const QString &responsavel)
 {
     const QList<RegistroCsv> registros = leRegistros();
     const QList<const DefCampo *> colunas = colunasDoCabecalho(registros.first());
@@ -236,6 +247,6 @@ ImportaFuncionarios::Resultado ImportaFuncionarios::importa(BancoDados &banco)
         }
     }
     if (resultado.recusas.isEmpty())
-        grava(banco, funcionarios, resultado);
+        grava(banco, funcionarios, responsavel, resultado);
     return resultado;
 }

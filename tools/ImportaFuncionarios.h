@@ -33,8 +33,10 @@ public:
 
     // Reads and checks every line, then, when no line was refused, writes them all in one
     // transaction. With any line refused nothing is written. Raises Erro when the file or
-    // its header cannot be used at all.
-    Resultado importa(BancoDados &banco);
+    // its header cannot be used at all. In a legal register `responsavel`, the CPF of the
+    // person responsible, is required, and every employee entering, changed in or leaving
+    // the register is journaled in the same transaction (DiarioCadastro).
+    Resultado importa(BancoDados &banco, const QString &responsavel = {});
 
     // The records of a CSV text, each with the line it starts on; a quoted field may hold
     // the separator, line breaks and doubled quotes. Raises Erro when quotes opened are
@@ -65,7 +67,7 @@ private:
     // The photo named after the code in the photo folder; invalid when there is none.
     QVariant fotoPeloCodigo(const QString &codigo) const;
     static void grava(BancoDados &banco, const QList<Funcionario> &funcionarios,
-                      Resultado &resultado);
+                      const QString &responsavel, Resultado &resultado);
 
     QString m_arquivo;
     QString m_pastaFotos;

@@ -1,5 +1,9 @@
 #include "tools/LinhaDeComando.h"
 
+#include "common/ArquivoConfiguracao.h"
+#include "common/Erro.h"
+#include "data/RegistroLegal.h"
+#include "data/SeloDiario.h"
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
 
@@ -56,4 +60,18 @@ Pasta::Pasta(const QString &pasta)
 void Pasta::verifica(const DefTabela &tabela)
 {
     Tabela::verificaEstrutura(banco, tabela, {});
+}
+
+QString Pasta::selaDiario()
+{
+    try {
+        if (RegistroLegal::ativo(banco))
+            SeloDiario(banco).selaUltima(QStringLiteral("ponto-admin-") +
+                                         ArquivoConfiguracao::nomeComputador());
+        return {};
+    } catch (const Erro &e) {
+        return QStringLiteral("Atenção: a alteração foi gravada, mas o diário não foi selado "
+                              "(%1); a próxima marcação o sela.")
+            .arg(e.mensagem());
+    }
 }

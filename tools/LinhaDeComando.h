@@ -52,4 +52,8 @@ struct Pasta
     explicit Pasta(const QString &pasta);
     // Checks the stored table a command is about to use against its definition.
     void verifica(const DefTabela &tabela);
+    // After a committed change of a legal register: seals the journal's last entry, as the
+    // stations seal their punches. The change stands either way; a seal that could not be
+    // written is named in the text returned (empty when sealed or nothing to seal).
+    QString selaDiario();
 };

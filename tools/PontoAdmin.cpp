@@ -12,17 +12,18 @@ namespace {
 const QString kUso = QStringLiteral(
     "uso: ponto-admin criar PASTA [--postgresql CONEXAO] [--demo]\n"
     "     ponto-admin funcionario PASTA --codigo CODIGO --nome NOME --senha SENHA "
-    "[--tabela COD] [--foto ARQUIVO] [--cpf CPF]\n"
+    "[--tabela COD] [--foto ARQUIVO] [--cpf CPF] [--responsavel CPF]\n"
     "     ponto-admin operador PASTA --usuario NOME --senha SENHA --grupo G "
     "[--controle TEXTO]\n"
     "     ponto-admin parametros PASTA [CAMPO=VALOR ...]\n"
     "     ponto-admin registros PASTA [--de AAAA-MM-DD] [--ate AAAA-MM-DD] [--csv]\n"
     "     ponto-admin migrar PASTA --postgresql CONEXAO\n"
     "     ponto-admin importar-paradox ORIGEM PASTA [--senha SENHA] [--ignorar-erros] "
-    "[--postgresql CONEXAO]\n"
-    "     ponto-admin importar-funcionarios PASTA ARQUIVO.csv [--fotos PASTA_FOTOS]\n"
+    "[--postgresql CONEXAO] [--responsavel CPF]\n"
+    "     ponto-admin importar-funcionarios PASTA ARQUIVO.csv [--fotos PASTA_FOTOS] "
+    "[--responsavel CPF]\n"
     "     ponto-admin verificar PASTA\n"
-    "     ponto-admin empresa PASTA [CAMPO=VALOR ...]\n"
+    "     ponto-admin empresa PASTA [CAMPO=VALOR ...] [--responsavel CPF]\n"
     "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]");
 
 using Comando = int (*)(const QStringList &args, QTextStream &saida, QTextStream &erros);

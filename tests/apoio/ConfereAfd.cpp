@@ -327,8 +327,20 @@ QStringList confere(const QByteArray &arquivo, const Opcoes &opcoes)
                          : QStringLiteral("unknown record type '%1'").arg(QLatin1Char(tipo)));
             continue;
         }
-        if (!confereLinha(linha, *l) || tipo != '7')
+        if (!confereLinha(linha, *l))
             continue;
+        // Every record's own date and time comes right after its type.
+        const QDate dia = QDate::fromString(QString::fromLatin1(linha.bytes.mid(10, 10)),
+                                            QStringLiteral("yyyy-MM-dd"));
+        if (inicioPeriodo.isValid() && fimPeriodo.isValid() && dia.isValid() &&
+            (dia < inicioPeriodo || dia > fimPeriodo))
+            problema(linha.numero, QStringLiteral("record of type %1 on %2, outside the file's "
+                                                  "period")
+                                       .arg(QLatin1Char(tipo))
+                                       .arg(dia.toString(Qt::ISODate)));
+        if (tipo != '7')
+            continue;
+        // The chain runs over the punch records only, whatever lies between them.
         const QByteArray hash = linha.bytes.mid(73, 64);
         if (hashAnterior && QCryptographicHash::hash(linha.bytes.left(73) + *hashAnterior,
                                                      QCryptographicHash::Sha256)
@@ -337,12 +349,6 @@ QStringList confere(const QByteArray &arquivo, const Opcoes &opcoes)
                                                   "fields and the previous punch's hash"));
         // The stored hash carries the chain on: one edited record is one problem.
         hashAnterior = hash;
-        const QDate dia = QDate::fromString(QString::fromLatin1(linha.bytes.mid(10, 10)),
-                                            QStringLiteral("yyyy-MM-dd"));
-        if (inicioPeriodo.isValid() && fimPeriodo.isValid() && dia.isValid() &&
-            (dia < inicioPeriodo || dia > fimPeriodo))
-            problema(linha.numero, QStringLiteral("punch on %1, outside the file's period")
-                                       .arg(dia.toString(Qt::ISODate)));
     }
 
     if (trailer >= 0 && confereLinha(linhas.at(trailer), *leiaute('9'))) {
