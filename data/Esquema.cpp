@@ -176,6 +176,23 @@ DefTabela criaEmpresa()
     return t;
 }
 
+DefTabela criaComprovante()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("ComprovantePonto");
+    // One signed receipt per journal entry, found by the entry's number (the unique index on
+    // Nsr); Momento is the punch's moment as the journal writes it, so a period is a range of
+    // its text.
+    t.campos = {alfa("Nsr", 9), alfa("Codigofunc", 6), alfa("Momento", 25),
+                de("Pdf", TipoCampo::Grafico), de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.indices = {{QStringLiteral("ComprovantePontoNsr"), {QStringLiteral("Nsr")}, true},
+                 {QStringLiteral("ComprovantePontoFunc"),
+                  {QStringLiteral("Codigofunc"), QStringLiteral("Momento")},
+                  false}};
+    return t;
+}
+
 } // namespace
 
 QString DefCampo::descricaoTipo() const
@@ -255,6 +272,12 @@ const DefTabela &diario()
 const DefTabela &empresa()
 {
     static const DefTabela t = criaEmpresa();
+    return t;
+}
+
+const DefTabela &comprovante()
+{
+    static const DefTabela t = criaComprovante();
     return t;
 }
 

@@ -181,7 +181,9 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     std::optional<Batida> batida;
     const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
     m_ultimaSoNoDiario = false;
+    m_ultimaEntrada.reset();
     bool soNoDiario = false;
+    std::optional<EntradaDiario> entrada;
     m_banco.executaEscrita([&] {
         // Whether this is a legal register is read inside the transaction (a registration
         // made meanwhile counts), and only when it decides something: a punch without a
@@ -204,13 +206,17 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         // register also one that found the day's slots filled, which may not be dropped.
         DiarioPonto diario(m_banco);
         const QString computador = ArquivoConfiguracao::nomeComputador();
+        entrada.reset();
         if (batida)
-            diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador, *batida);
+            entrada = diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador,
+                                        *batida);
         else if (registroLegal())
-            diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic, computador);
+            entrada = diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic,
+                                                  computador);
         soNoDiario = !batida && registroLegal();
     });
     m_ultimaSoNoDiario = soNoDiario;
+    m_ultimaEntrada = entrada;
     return batida;
 }
 

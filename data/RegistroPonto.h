@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/Consulta.h"
+#include "data/DiarioPonto.h"
 #include "regras/RegraPonto.h"
 
 #include <QDateTime>
@@ -59,6 +60,8 @@ public:
     // Whether the last registra() that found every slot filled journaled the punch all the
     // same: a legal register may not drop a punch.
     bool ultimaSoNoDiario() const { return m_ultimaSoNoDiario; }
+    // The journal entry of the last registra() that journaled its punch; nothing otherwise.
+    const std::optional<EntradaDiario> &ultimaEntrada() const { return m_ultimaEntrada; }
 
     void fecha();
 
@@ -76,4 +79,5 @@ private:
     Consulta m_epontos1;
     std::exception_ptr m_ultimaFalha;
     bool m_ultimaSoNoDiario = false;
+    std::optional<EntradaDiario> m_ultimaEntrada;
 };
