@@ -21,7 +21,8 @@ void criaTabelas(BancoDados &banco)
         Sql::executaSemPreparar(banco.conexao(), sql);
     };
     for (const DefTabela *tabela :
-         Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa()}) {
+         Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa(),
+                                                       &Esquema::certificado()}) {
         executa(Dialeto::sqlCriaTabela(dialeto, *tabela));
         for (const QString &indice : Dialeto::sqlCriaIndices(*tabela))
             executa(indice);
@@ -180,10 +181,11 @@ QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
     sessao.adicionaSenha(SenhaTabelas::senha());
     BancoDados origem(sessao);
     origem.abrePasta(pasta);
-    // The four shared tables, and the punch journal and employer when the folder has them
-    // (a folder made before the journal existed has neither).
+    // The four shared tables, and the punch journal, employer and certificate when the folder
+    // has them (a folder made before the journal existed has none of them).
     QList<const DefTabela *> copiar = Esquema::tabelas();
-    for (const DefTabela *extra : {&Esquema::diario(), &Esquema::empresa()}) {
+    for (const DefTabela *extra :
+         {&Esquema::diario(), &Esquema::empresa(), &Esquema::certificado()}) {
         if (origem.dialeto().tabelaExiste(origem.conexao(), extra->nome))
             copiar << extra;
     }

@@ -57,6 +57,8 @@ const QList<const DefTabela *> &tabelas();
 const DefTabela &diario();
 // The employer's identity for the legal punch file: one row.
 const DefTabela &empresa();
+// The installation's signing certificate, its password enciphered: one row.
+const DefTabela &certificado();
 
 // The numeric value of a text column that holds a whole number (digits only, leading zeros
 // allowed, at most 18 characters), and NULL for any other text: an SQL expression both
