@@ -22,6 +22,7 @@ void criaTabelas(BancoDados &banco)
     };
     for (const DefTabela *tabela :
          Esquema::tabelas() + QList<const DefTabela *>{&Esquema::diario(), &Esquema::empresa(),
+                                                       &Esquema::certificado(),
                                                        &Esquema::comprovante()}) {
         executa(Dialeto::sqlCriaTabela(dialeto, *tabela));
         for (const QString &indice : Dialeto::sqlCriaIndices(*tabela))
@@ -181,11 +182,11 @@ QList<QPair<QString, int>> migraPastaParaServidor(const QString &pasta,
     sessao.adicionaSenha(SenhaTabelas::senha());
     BancoDados origem(sessao);
     origem.abrePasta(pasta);
-    // The four shared tables, and the punch journal, employer and receipts when the folder has
-    // them (a folder made before they existed has none of them).
+    // The four shared tables, and the punch journal, employer, certificate and receipts when
+    // the folder has them (a folder made before they existed has none of them).
     QList<const DefTabela *> copiar = Esquema::tabelas();
-    for (const DefTabela *extra :
-         {&Esquema::diario(), &Esquema::empresa(), &Esquema::comprovante()}) {
+    for (const DefTabela *extra : {&Esquema::diario(), &Esquema::empresa(), &Esquema::certificado(),
+                                   &Esquema::comprovante()}) {
         if (origem.dialeto().tabelaExiste(origem.conexao(), extra->nome))
             copiar << extra;
     }

@@ -176,6 +176,25 @@ DefTabela criaEmpresa()
     return t;
 }
 
+// The installation's signing certificate: one row. The PKCS#12 file as it was given, its
+// password enciphered with the installation key (which lives in the data folder, outside the
+// database), and the holder and validity in clear, so that a station without the key can still
+// say whose certificate it is and until when.
+DefTabela criaCertificado()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("Certificado");
+    t.campos = {de("Arquivo", TipoCampo::Grafico),
+                de("SenhaCifrada", TipoCampo::Grafico),
+                alfa("Titular", 255),
+                alfa("ValidoDe", 25),
+                alfa("ValidoAte", 25),
+                alfa("Gravado", 25),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    return t;
+}
+
 DefTabela criaComprovante()
 {
     DefTabela t;
@@ -272,6 +291,12 @@ const DefTabela &diario()
 const DefTabela &empresa()
 {
     static const DefTabela t = criaEmpresa();
+    return t;
+}
+
+const DefTabela &certificado()
+{
+    static const DefTabela t = criaCertificado();
     return t;
 }
 

@@ -7,10 +7,12 @@
 #include "data/DiarioPonto.h"
 #include "data/DiasDePonto.h"
 #include "data/RegistroLegal.h"
+#include "tools/ComandosCertificado.h"
 #include "tools/ExportaAfd.h"
 #include "tools/LinhaDeComando.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 namespace ComandosDiario {
@@ -153,6 +155,8 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
             break;
         }
     }
+    // A certificate that cannot sign is pointed out, but is no fault of the journal.
+    ComandosCertificado::relataEstado(pasta.banco, RegistroLegal::ativo(pasta.banco), saida);
     return 0;
 }
 
@@ -177,8 +181,21 @@ int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
     }
     const QString destino =
         a.tem(QStringLiteral("--saida")) ? a.opcao(QStringLiteral("--saida")) : r.nomePadrao;
+    // A signature left from an earlier file of that name would not match the new one.
+    const QString p7s = destino + QStringLiteral(".p7s");
+    if (QFile::exists(p7s) && !QFile::remove(p7s))
+        throw Erro(QStringLiteral("Não foi possível apagar a assinatura antiga %1; o arquivo "
+                                  "não foi gerado")
+                       .arg(QDir::toNativeSeparators(p7s)));
     gravaArquivo(destino, r.conteudo);
     saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões).\n";
+    // The file is kept unsigned when it cannot be signed, but the command fails, so that no
+    // script takes it for a finished one.
+    if (!ComandosCertificado::assinaArquivo(pasta.banco, destino, r.conteudo, saida, erros)) {
+        erros << "ponto-admin: o AFD sem assinatura não vale como arquivo fiscal; depois de "
+                 "corrigir, gere-o de novo.\n";
+        return 1;
+    }
     return 0;
 }
 

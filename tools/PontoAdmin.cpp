@@ -2,6 +2,7 @@
 
 #include "common/Erro.h"
 #include "tools/ComandosCadastro.h"
+#include "tools/ComandosCertificado.h"
 #include "tools/ComandosDiario.h"
 #include "tools/ComandosInstalacao.h"
 #include "tools/LinhaDeComando.h"
@@ -23,7 +24,9 @@ const QString kUso = QStringLiteral(
     "     ponto-admin importar-funcionarios PASTA ARQUIVO.csv [--fotos PASTA_FOTOS]\n"
     "     ponto-admin verificar PASTA\n"
     "     ponto-admin empresa PASTA [CAMPO=VALOR ...]\n"
-    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]");
+    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]\n"
+    "     ponto-admin certificado PASTA ARQUIVO.p12 --senha SENHA\n"
+    "         (ou a senha na variável de ambiente PONTO_SENHA_CERTIFICADO, em vez de --senha)");
 
 using Comando = int (*)(const QStringList &args, QTextStream &saida, QTextStream &erros);
 
@@ -45,6 +48,7 @@ constexpr ComandoNomeado kComandos[] = {
     {"verificar", ComandosDiario::verificar},
     {"empresa", ComandosCadastro::empresa},
     {"exportar-afd", ComandosDiario::exportarAfd},
+    {"certificado", ComandosCertificado::certificado},
 };
 
 Comando comandoChamado(const QString &nome)
