@@ -11,6 +11,7 @@
 #include <optional>
 
 class ArquivoConfiguracao;
+class ComprovanteEstacao;
 class PainelGradiente;
 class QFrame;
 class QKeyEvent;
@@ -119,6 +120,8 @@ private:
     // the tick's handler would hold the timer (and the clock line) until it closes.
     void caixaDepoisDoTique(std::function<void()> caixa, bool sempre = false);
     void relataDefeitosDoHorario(const QStringList &defeitos);
+    // The worker's receipt of the punch just journaled, made once the panel has been shown.
+    void agendaComprovante(const EntradaDiario &entrada);
 
     // The employee found by the identification in progress, as the employee table held it
     // then: a punch is only ever recorded for this employee, and every outcome, failure or
@@ -132,6 +135,7 @@ private:
 
     QString m_caminhoPrograma;
     std::unique_ptr<ArquivoConfiguracao> m_configuracao;
+    std::unique_ptr<ComprovanteEstacao> m_comprovantes;
     GuardaRelogio m_guarda;
     bool m_fechado = false;
     bool m_guardaDisparada = false;       // the clock guard's message was shown: the program ends

@@ -3,6 +3,8 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "common/SincroniaRelogio.h"
+#include "comprovante/ComprovantesPonto.h"
+#include "comprovante/EmissaoComprovante.h"
 #include "data/Campo.h"
 #include "data/DiarioPonto.h"
 #include "data/DiasDePonto.h"
@@ -154,6 +156,13 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
             saida << "Não foi possível saber se o relógio deste computador está sincronizado.\n";
             break;
         }
+        // Receipts owed but not made yet (no usable certificate, a station stopped between
+        // the punch and its receipt): `comprovante` makes them once the certificate allows.
+        const qsizetype pendentes =
+            ComprovantesPonto::pendentes(pasta.banco, EmissaoComprovante::kInicioRegistro).size();
+        if (pendentes > 0)
+            saida << "Atenção: " << pendentes
+                  << " comprovante(s) de marcação aguardando emissão.\n";
     }
     // A certificate that cannot sign is pointed out, but is no fault of the journal.
     ComandosCertificado::relataEstado(pasta.banco, RegistroLegal::ativo(pasta.banco), saida);

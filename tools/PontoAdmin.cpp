@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "tools/ComandosCadastro.h"
 #include "tools/ComandosCertificado.h"
+#include "tools/ComandosComprovante.h"
 #include "tools/ComandosDiario.h"
 #include "tools/ComandosInstalacao.h"
 #include "tools/LinhaDeComando.h"
@@ -26,7 +27,9 @@ const QString kUso = QStringLiteral(
     "     ponto-admin empresa PASTA [CAMPO=VALOR ...]\n"
     "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]\n"
     "     ponto-admin certificado PASTA ARQUIVO.p12 --senha SENHA\n"
-    "         (ou a senha na variável de ambiente PONTO_SENHA_CERTIFICADO, em vez de --senha)");
+    "         (ou a senha na variável de ambiente PONTO_SENHA_CERTIFICADO, em vez de --senha)\n"
+    "     ponto-admin comprovante PASTA (--nsr N | --codigo C --de AAAA-MM-DD --ate AAAA-MM-DD) "
+    "[--saida PASTA]");
 
 using Comando = int (*)(const QStringList &args, QTextStream &saida, QTextStream &erros);
 
@@ -49,6 +52,7 @@ constexpr ComandoNomeado kComandos[] = {
     {"empresa", ComandosCadastro::empresa},
     {"exportar-afd", ComandosDiario::exportarAfd},
     {"certificado", ComandosCertificado::certificado},
+    {"comprovante", ComandosComprovante::comprovante},
 };
 
 Comando comandoChamado(const QString &nome)
