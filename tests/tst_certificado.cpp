@@ -257,7 +257,7 @@ private Q_SLOTS:
         // The test's own server folder already took the test database: free it first.
         m_base.teste().administra(QStringLiteral("DROP TABLE Certificado, DiarioPonto, Empresa, "
                                                  "Funcionar, Parametro, Usuarios, EPontos, "
-                                                 "Protecao"));
+                                                 "ComprovantePonto, Protecao"));
         const ResultadoAdmin r =
             admin({QStringLiteral("migrar"), embutida, QStringLiteral("--postgresql"),
                    QStringLiteral("dbname=%1 host=%2 port=%3 user=%4")
