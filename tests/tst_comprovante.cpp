@@ -399,6 +399,11 @@ private Q_SLOTS:
                 estacao.aposMarcacao(*pontos.ultimaEntrada(), quando);
             }
             QCOMPARE(pendentes(banco), QList<qint64>());
+            // A second station that made the same receipt meanwhile changes nothing.
+            const QByteArray primeiro = ComprovantesPonto::le(banco, 1)->pdf;
+            QVERIFY(!ComprovantesPonto::grava(banco, *ComprovantesPonto::entrada(banco, 1),
+                                              QByteArrayLiteral("%PDF outro")));
+            QCOMPARE(ComprovantesPonto::le(banco, 1)->pdf, primeiro);
         }
         const auto arquivos = [](const QString &pasta) {
             return QDir(pasta).entryList(QDir::Files, QDir::Name);
