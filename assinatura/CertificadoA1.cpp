@@ -7,8 +7,6 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
-#include <mutex>
-
 struct CertificadoA1::Dados
 {
     EVP_PKEY *chave = nullptr;
@@ -48,13 +46,22 @@ QDateTime comoData(const ASN1_TIME *tempo)
 // beside the default one, only when a file needs it.
 bool carregaProvedorLegado()
 {
-    static std::once_flag uma;
-    static bool carregado = false;
-    std::call_once(uma, [] {
-        carregado = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr &&
-                    OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-    });
-    return carregado;
+    // Held until the program ends, then handed back before OpenSSL's own clean-up runs (this
+    // object is made after OpenSSL initialised, so it goes first).
+    struct Provedores
+    {
+        OSSL_PROVIDER *legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER *padrao = OSSL_PROVIDER_load(nullptr, "default");
+        ~Provedores()
+        {
+            if (padrao != nullptr)
+                OSSL_PROVIDER_unload(padrao);
+            if (legado != nullptr)
+                OSSL_PROVIDER_unload(legado);
+        }
+    };
+    static const Provedores provedores;
+    return provedores.legado != nullptr && provedores.padrao != nullptr;
 }
 
 struct Partes
