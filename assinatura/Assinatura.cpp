@@ -120,7 +120,8 @@ QByteArray assinaPdf(const QByteArray &pdf, const CertificadoA1 &certificado,
         widget->SetFlags(ePdfAnnotationFlags_Print);
         PdfSignatureField campo(widget, formulario, &documento);
         campo.SetFieldName(PdfString("Assinatura"));
-        campo.SetSignatureDate(PdfDate(time_t(momento.toSecsSinceEpoch())));
+        const QDateTime quando = momento.isValid() ? momento : QDateTime::currentDateTime();
+        campo.SetSignatureDate(PdfDate(time_t(quando.toSecsSinceEpoch())));
         campo.SetSignature(*assinador.GetSignatureBeacon());
         campo.GetSignatureObject()->GetDictionary().AddKey(PdfName("SubFilter"),
                                                            PdfName("ETSI.CAdES.detached"));

@@ -93,8 +93,12 @@ CertificadoA1 CertificadoA1::abre(const QByteArray &p12, const QString &senha)
             "O arquivo não é um certificado A1 (PKCS#12, .p12 ou .pfx) ou está danificado"));
     const QByteArray senhaUtf8 = senha.toUtf8();
     // The MAC is checked first, so that a wrong password is told apart from a damaged file.
-    if (PKCS12_mac_present(arquivo.get()) &&
-        PKCS12_verify_mac(arquivo.get(), senhaUtf8.constData(), int(senhaUtf8.size())) != 1) {
+    // An empty password may have been applied as no password at all: both are tried.
+    const bool macConfere =
+        !PKCS12_mac_present(arquivo.get()) ||
+        PKCS12_verify_mac(arquivo.get(), senhaUtf8.constData(), int(senhaUtf8.size())) == 1 ||
+        (senhaUtf8.isEmpty() && PKCS12_verify_mac(arquivo.get(), nullptr, 0) == 1);
+    if (!macConfere) {
         ERR_clear_error();
         throw Erro(QStringLiteral("A senha do certificado A1 não confere"));
     }

@@ -4,6 +4,8 @@
 #include "tests/apoio/AutoridadeTeste.h"
 #include "tests/apoio/Falha.h"
 
+#include <openssl/pkcs12.h>
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -136,6 +138,31 @@ private Q_SLOTS:
         }
         const QString falha = falhaDe([&] { CertificadoA1::abre(p12, senha); });
         QVERIFY2(falha.contains(mensagem), qPrintable(falha));
+    }
+
+    // A file protected by an empty password, or by none at all (as some programs export
+    // them), opens with an empty one.
+    void certificadoSemSenha()
+    {
+        const AutoridadeTeste::A1 vazia = m_ac->valido(QString());
+        QVERIFY2(!vazia.p12.isEmpty(), qPrintable(m_ac->erro()));
+        QCOMPARE(CertificadoA1::abre(vazia.p12, QString()).titular(), vazia.titular);
+        QVERIFY(falhaDe([&] {
+                    CertificadoA1::abre(vazia.p12, QStringLiteral("x"));
+                }).contains(QStringLiteral("não confere")));
+
+        // The same key and certificate, packed with no password by OpenSSL itself.
+        const CertificadoA1 a1 = CertificadoA1::abre(vazia.p12, QString());
+        PKCS12 *p12 = PKCS12_create(nullptr, nullptr, a1.chavePrivada(), a1.certificado(), nullptr,
+                                    0, 0, 0, 0, 0);
+        QVERIFY(p12 != nullptr);
+        unsigned char *der = nullptr;
+        const int tamanho = i2d_PKCS12(p12, &der);
+        PKCS12_free(p12);
+        QVERIFY(tamanho > 0);
+        const QByteArray semSenha(reinterpret_cast<const char *>(der), tamanho);
+        OPENSSL_free(der);
+        QCOMPARE(falhaDe([&] { CertificadoA1::abre(semSenha, QString()); }), QString());
     }
 
     // Older certificate files (RC2-40 and 3DES) open as well.
