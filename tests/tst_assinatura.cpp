@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -238,6 +239,38 @@ private Q_SLOTS:
             QVERIFY2(falha.texto.contains(QLatin1String("Digest Mismatch")) ||
                          falha.texto.contains(QLatin1String("Invalid")),
                      qPrintable(falha.texto));
+        }
+    }
+
+    // Receipts may be signed off the window's thread: copies of one certificate sign in
+    // several threads at once, and every PDF comes out valid.
+    void pdfEmParalelo()
+    {
+        const CertificadoA1 a1 = CertificadoA1::abre(m_a1.p12, m_a1.senha);
+        const QByteArray original = pdfDeUmaPagina();
+        QList<QByteArray> assinados(4);
+        QList<QString> falhas(4);
+        QList<QThread *> threads;
+        for (int i = 0; i < assinados.size(); ++i) {
+            threads << QThread::create([&, i, copia = a1] {
+                falhas[i] = falhaDe([&] {
+                    for (int vez = 0; vez < 5; ++vez)
+                        assinados[i] =
+                            Assinatura::assinaPdf(original, copia, QDateTime::currentDateTime());
+                });
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : std::as_const(threads)) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        for (int i = 0; i < assinados.size(); ++i) {
+            QCOMPARE(falhas.at(i), QString());
+            const QString arquivo = m_pasta.filePath(QStringLiteral("paralelo%1.pdf").arg(i));
+            grava(arquivo, assinados.at(i));
+            const AutoridadeTeste::Verificacao v = AutoridadeTeste::verificaPdf(arquivo);
+            QVERIFY2(v.valida, qPrintable(v.texto));
         }
     }
 
