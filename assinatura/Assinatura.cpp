@@ -89,9 +89,14 @@ QByteArray assinaPdf(const QByteArray &pdf, const CertificadoA1 &certificado,
     // margin for an ECDSA signature's varying length.
     const size_t espaco = size_t(assinaturaCades(QByteArray(), certificado).size()) + 256;
     try {
-        // PoDoFo prints its debugging and log lines on the standard streams otherwise.
-        PdfError::EnableDebug(false);
-        PdfError::EnableLogging(false);
+        // PoDoFo prints its debugging and log lines on the standard streams otherwise. Its
+        // switches are global: set once, before the first document.
+        static const bool silencioso = [] {
+            PdfError::EnableDebug(false);
+            PdfError::EnableLogging(false);
+            return true;
+        }();
+        Q_UNUSED(silencioso);
         PdfMemDocument documento;
         documento.LoadFromBuffer(pdf.constData(), long(pdf.size()), true);
         if (documento.GetPageCount() < 1)
@@ -120,7 +125,8 @@ QByteArray assinaPdf(const QByteArray &pdf, const CertificadoA1 &certificado,
         widget->SetFlags(ePdfAnnotationFlags_Print);
         PdfSignatureField campo(widget, formulario, &documento);
         campo.SetFieldName(PdfString("Assinatura"));
-        campo.SetSignatureDate(PdfDate(time_t(momento.toSecsSinceEpoch())));
+        const QDateTime quando = momento.isValid() ? momento : QDateTime::currentDateTime();
+        campo.SetSignatureDate(PdfDate(time_t(quando.toSecsSinceEpoch())));
         campo.SetSignature(*assinador.GetSignatureBeacon());
         campo.GetSignatureObject()->GetDictionary().AddKey(PdfName("SubFilter"),
                                                            PdfName("ETSI.CAdES.detached"));

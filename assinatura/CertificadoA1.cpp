@@ -7,8 +7,6 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
-#include <mutex>
-
 struct CertificadoA1::Dados
 {
     EVP_PKEY *chave = nullptr;
@@ -48,13 +46,22 @@ QDateTime comoData(const ASN1_TIME *tempo)
 // beside the default one, only when a file needs it.
 bool carregaProvedorLegado()
 {
-    static std::once_flag uma;
-    static bool carregado = false;
-    std::call_once(uma, [] {
-        carregado = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr &&
-                    OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-    });
-    return carregado;
+    // Held until the program ends, then handed back before OpenSSL's own clean-up runs (this
+    // object is made after OpenSSL initialised, so it goes first).
+    struct Provedores
+    {
+        OSSL_PROVIDER *legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER *padrao = OSSL_PROVIDER_load(nullptr, "default");
+        ~Provedores()
+        {
+            if (padrao != nullptr)
+                OSSL_PROVIDER_unload(padrao);
+            if (legado != nullptr)
+                OSSL_PROVIDER_unload(legado);
+        }
+    };
+    static const Provedores provedores;
+    return provedores.legado != nullptr && provedores.padrao != nullptr;
 }
 
 struct Partes
@@ -86,8 +93,12 @@ CertificadoA1 CertificadoA1::abre(const QByteArray &p12, const QString &senha)
             "O arquivo não é um certificado A1 (PKCS#12, .p12 ou .pfx) ou está danificado"));
     const QByteArray senhaUtf8 = senha.toUtf8();
     // The MAC is checked first, so that a wrong password is told apart from a damaged file.
-    if (PKCS12_mac_present(arquivo.get()) &&
-        PKCS12_verify_mac(arquivo.get(), senhaUtf8.constData(), int(senhaUtf8.size())) != 1) {
+    // An empty password may have been applied as no password at all: both are tried.
+    const bool macConfere =
+        !PKCS12_mac_present(arquivo.get()) ||
+        PKCS12_verify_mac(arquivo.get(), senhaUtf8.constData(), int(senhaUtf8.size())) == 1 ||
+        (senhaUtf8.isEmpty() && PKCS12_verify_mac(arquivo.get(), nullptr, 0) == 1);
+    if (!macConfere) {
         ERR_clear_error();
         throw Erro(QStringLiteral("A senha do certificado A1 não confere"));
     }

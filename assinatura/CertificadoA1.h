@@ -10,7 +10,7 @@
 
 // An A1 certificate: the signer's certificate, its private key and the chain above it, read
 // from a PKCS#12 file and its password. Copies share the same key and certificates, which are
-// never changed once read.
+// never changed once read, so copies may sign in several threads at once.
 class CertificadoA1
 {
 public:

@@ -4,10 +4,13 @@
 #include "tests/apoio/AutoridadeTeste.h"
 #include "tests/apoio/Falha.h"
 
+#include <openssl/pkcs12.h>
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -138,6 +141,31 @@ private Q_SLOTS:
         QVERIFY2(falha.contains(mensagem), qPrintable(falha));
     }
 
+    // A file protected by an empty password, or by none at all (as some programs export
+    // them), opens with an empty one.
+    void certificadoSemSenha()
+    {
+        const AutoridadeTeste::A1 vazia = m_ac->valido(QString());
+        QVERIFY2(!vazia.p12.isEmpty(), qPrintable(m_ac->erro()));
+        QCOMPARE(CertificadoA1::abre(vazia.p12, QString()).titular(), vazia.titular);
+        QVERIFY(falhaDe([&] {
+                    CertificadoA1::abre(vazia.p12, QStringLiteral("x"));
+                }).contains(QStringLiteral("não confere")));
+
+        // The same key and certificate, packed with no password by OpenSSL itself.
+        const CertificadoA1 a1 = CertificadoA1::abre(vazia.p12, QString());
+        PKCS12 *p12 = PKCS12_create(nullptr, nullptr, a1.chavePrivada(), a1.certificado(), nullptr,
+                                    0, 0, 0, 0, 0);
+        QVERIFY(p12 != nullptr);
+        unsigned char *der = nullptr;
+        const int tamanho = i2d_PKCS12(p12, &der);
+        PKCS12_free(p12);
+        QVERIFY(tamanho > 0);
+        const QByteArray semSenha(reinterpret_cast<const char *>(der), tamanho);
+        OPENSSL_free(der);
+        QCOMPARE(falhaDe([&] { CertificadoA1::abre(semSenha, QString()); }), QString());
+    }
+
     // Older certificate files (RC2-40 and 3DES) open as well.
     void certificadoLegado()
     {
@@ -211,6 +239,38 @@ private Q_SLOTS:
             QVERIFY2(falha.texto.contains(QLatin1String("Digest Mismatch")) ||
                          falha.texto.contains(QLatin1String("Invalid")),
                      qPrintable(falha.texto));
+        }
+    }
+
+    // Receipts may be signed off the window's thread: copies of one certificate sign in
+    // several threads at once, and every PDF comes out valid.
+    void pdfEmParalelo()
+    {
+        const CertificadoA1 a1 = CertificadoA1::abre(m_a1.p12, m_a1.senha);
+        const QByteArray original = pdfDeUmaPagina();
+        QList<QByteArray> assinados(4);
+        QList<QString> falhas(4);
+        QList<QThread *> threads;
+        for (int i = 0; i < assinados.size(); ++i) {
+            threads << QThread::create([&, i, copia = a1] {
+                falhas[i] = falhaDe([&] {
+                    for (int vez = 0; vez < 5; ++vez)
+                        assinados[i] =
+                            Assinatura::assinaPdf(original, copia, QDateTime::currentDateTime());
+                });
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : std::as_const(threads)) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        for (int i = 0; i < assinados.size(); ++i) {
+            QCOMPARE(falhas.at(i), QString());
+            const QString arquivo = m_pasta.filePath(QStringLiteral("paralelo%1.pdf").arg(i));
+            grava(arquivo, assinados.at(i));
+            const AutoridadeTeste::Verificacao v = AutoridadeTeste::verificaPdf(arquivo);
+            QVERIFY2(v.valida, qPrintable(v.texto));
         }
     }
 
