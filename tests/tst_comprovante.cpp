@@ -451,6 +451,46 @@ private Q_SLOTS:
         }
     }
 
+    // A folder moved to the server keeps its receipts, byte for byte, still signed.
+    void migracao()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        QVERIFY(criaRegistroLegal(BancoTeste::kSqlite));
+        instalaCertificado();
+        QByteArray pdf;
+        {
+            Sessao sessao;
+            BancoDados banco(sessao);
+            banco.abrePasta(f->pastaDados());
+            RegistroPonto pontos(banco);
+            ComprovanteEstacao estacao(banco, QString());
+            const QDateTime quando(QDate(2026, 12, 14), QTime(8, 0));
+            pontos.registra({QStringLiteral("000123"), QStringLiteral("ANA PAULA"),
+                             QStringLiteral("001"), kCpfAna},
+                            quando);
+            estacao.aposMarcacao(*pontos.ultimaEntrada(), quando);
+            pdf = ComprovantesPonto::le(banco, 1)->pdf;
+        }
+        QVERIFY(!pdf.isEmpty());
+        BancoTeste servidor(BancoTeste::kPostgres);
+        const ConexaoServidor c = servidor.conexao();
+        const ResultadoAdmin r =
+            admin({QStringLiteral("migrar"), f->pastaDados(), QStringLiteral("--postgresql"),
+                   QStringLiteral("dbname=%1 host=%2 port=%3 user=%4")
+                       .arg(c.banco, c.servidor)
+                       .arg(c.porta)
+                       .arg(c.usuario)});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains(QStringLiteral("ComprovantePonto: 1 registro")),
+                 qPrintable(r.saida));
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(f->pastaDados());
+        QCOMPARE(banco.dialeto().nomeDriverQt(), QStringLiteral("QPSQL"));
+        QCOMPARE(ComprovantesPonto::le(banco, 1)->pdf, pdf);
+        confereGuardado(banco, 1, QStringLiteral("2026-12-14 08:00"));
+    }
+
     void nomeDoArquivo()
     {
         QCOMPARE(ComprovantesPonto::nomeArquivo(123, QStringLiteral("000045")),
