@@ -451,6 +451,27 @@ private Q_SLOTS:
         }
     }
 
+    // A station leaves a receipt another station has just journaled to that station for a
+    // minute, then makes it itself (that station may have stopped before making it).
+    void pendenteDeOutraEstacao()
+    {
+        QVERIFY(criaRegistroLegal(BancoTeste::kSqlite));
+        instalaCertificado();
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(f->pastaDados());
+        const QDateTime quando(QDate(2026, 12, 14), QTime(8, 0));
+        banco.executaEscrita([&] {
+            DiarioPonto(banco).acrescenta(quando, QStringLiteral("000123"), kCpfAna,
+                                          QStringLiteral("OUTRA-ESTACAO"), Batida::Entrada1);
+        });
+        ComprovanteEstacao estacao(banco, QString());
+        estacao.emitePendentes(quando.addSecs(10));
+        QCOMPARE(pendentes(banco), QList<qint64>{1});
+        estacao.emitePendentes(quando.addSecs(90));
+        QCOMPARE(pendentes(banco), QList<qint64>());
+    }
+
     // A folder moved to the server keeps its receipts, byte for byte, still signed.
     void migracao()
     {
