@@ -301,6 +301,17 @@ qint64 DiarioPonto::ultimaEmpresaAte(qint64 nsr) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+qint64 DiarioPonto::primeiraEmpresa() const
+{
+    if (!m_banco.dialeto().tabelaExiste(m_banco.conexao(), Esquema::diario().nome) ||
+        colunasLidas(m_banco) != kColunasEntrada)
+        return 0;
+    QSqlQuery q = Sql::executa(m_banco.conexao(),
+                               QStringLiteral("SELECT MIN(%1) FROM DiarioPonto WHERE Tipo = '2'")
+                                   .arg(Esquema::valorNumerico(QStringLiteral("Nsr"))));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 DiarioPonto::Verificacao DiarioPonto::verifica() const
 {
     Verificacao v;

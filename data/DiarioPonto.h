@@ -81,6 +81,9 @@ public:
     std::optional<QPair<qint64, qint64>> faixaDoPeriodo(const QDate &de, const QDate &ate) const;
     // The number of the last employer record (type 2) numbered up to `nsr`; 0 when none.
     qint64 ultimaEmpresaAte(qint64 nsr) const;
+    // The number of the first employer record (type 2): where the legal register began; 0
+    // when none.
+    qint64 primeiraEmpresa() const;
 
     struct Verificacao
     {

@@ -198,6 +198,42 @@ DefTabela criaEmpresa()
     return t;
 }
 
+// The installation's signing certificate: one row. The PKCS#12 file as it was given, its
+// password enciphered with the installation key (which lives in the data folder, outside the
+// database), and the holder and validity in clear, so that a station without the key can still
+// say whose certificate it is and until when.
+DefTabela criaCertificado()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("Certificado");
+    t.campos = {de("Arquivo", TipoCampo::Grafico),
+                de("SenhaCifrada", TipoCampo::Grafico),
+                alfa("Titular", 255),
+                alfa("ValidoDe", 25),
+                alfa("ValidoAte", 25),
+                alfa("Gravado", 25),
+                de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    return t;
+}
+
+DefTabela criaComprovante()
+{
+    DefTabela t;
+    t.nome = QStringLiteral("ComprovantePonto");
+    // One signed receipt per journal entry, found by the entry's number (the unique index on
+    // Nsr); Momento is the punch's moment as the journal writes it, so a period is a range of
+    // its text.
+    t.campos = {alfa("Nsr", 9), alfa("Codigofunc", 6), alfa("Momento", 25),
+                de("Pdf", TipoCampo::Grafico), de("Registro", TipoCampo::AutoIncremento)};
+    t.chave = QStringLiteral("Registro");
+    t.indices = {{QStringLiteral("ComprovantePontoNsr"), {QStringLiteral("Nsr")}, true},
+                 {QStringLiteral("ComprovantePontoFunc"),
+                  {QStringLiteral("Codigofunc"), QStringLiteral("Momento")},
+                  false}};
+    return t;
+}
+
 } // namespace
 
 QString DefCampo::descricaoTipo() const
@@ -280,6 +316,18 @@ const DefTabela &empresa()
     return t;
 }
 
+const DefTabela &certificado()
+{
+    static const DefTabela t = criaCertificado();
+    return t;
+}
+
+const DefTabela &comprovante()
+{
+    static const DefTabela t = criaComprovante();
+    return t;
+}
+
 const DefTabela &selos()
 {
     static const DefTabela t = criaSelos();
@@ -288,7 +336,8 @@ const DefTabela &selos()
 
 const QList<const DefTabela *> &adicionais()
 {
-    static const QList<const DefTabela *> todas = {&diario(), &empresa(), &selos()};
+    static const QList<const DefTabela *> todas = {&diario(), &empresa(), &selos(), &certificado(),
+                                                   &comprovante()};
     return todas;
 }
 

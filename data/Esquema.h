@@ -57,6 +57,10 @@ const QList<const DefTabela *> &tabelas();
 const DefTabela &diario();
 // The employer's identity for the legal punch file: one row.
 const DefTabela &empresa();
+// The installation's signing certificate, its password enciphered: one row.
+const DefTabela &certificado();
+// The worker's signed receipt of each punch of a legal register, by the journal's number.
+const DefTabela &comprovante();
 // Seals on the punch journal, keyed with the installation key (see SeloDiario).
 const DefTabela &selos();
 // The tables added after the four shared ones, which older data folders may lack: each

@@ -71,9 +71,28 @@ QString SeloDiario::arquivoLembranca(const QString &pasta, const QString &quem)
     return QDir(pasta).filePath(kPrefixoLembranca + nome + QStringLiteral(".txt"));
 }
 
+QByteArray SeloDiario::chaveParaGravar(BancoDados &banco, bool contaCertificado)
+{
+    if (ChaveInstalacao::existe(banco.pasta()))
+        return ChaveInstalacao::le(banco.pasta());
+    const auto temLinhas = [&banco](const DefTabela &tabela) {
+        if (!banco.dialeto().tabelaExiste(banco.conexao(), tabela.nome))
+            return false;
+        QSqlQuery q = Sql::executa(banco.conexao(),
+                                   QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(tabela.nome));
+        return q.next();
+    };
+    if (temLinhas(Esquema::selos()) || (contaCertificado && temLinhas(Esquema::certificado())))
+        throw Erro(QStringLiteral("A chave da instalação (%1) sumiu, e o banco guarda selos ou o "
+                                  "certificado feitos com ela: restaure-a da cópia de segurança "
+                                  "da pasta de dados")
+                       .arg(ChaveInstalacao::caminho(banco.pasta())));
+    return ChaveInstalacao::obtem(banco.pasta());
+}
+
 void SeloDiario::sela(qint64 nsr, const QString &hash, const QString &quem)
 {
-    const QByteArray chave = ChaveInstalacao::obtem(m_banco.pasta());
+    const QByteArray chave = chaveParaGravar(m_banco);
     const QString valor = selo(chave, nsr, hash);
     CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::selos());
     // Two computers may seal the same last entry: the first seal stays.

@@ -49,6 +49,12 @@ public:
     // against the journal; warns about entries not sealed yet.
     Conferencia confere() const;
 
+    // The installation key, to seal or to encipher a secret with. A folder without a key
+    // file gets one, unless the database already holds something made with a key (seals, and
+    // with `contaCertificado` the certificate's enciphered password): a new key would leave
+    // all of it unreadable, so the missing key is then an error that says to restore it.
+    static QByteArray chaveParaGravar(BancoDados &banco, bool contaCertificado = true);
+
     // The file in a data folder where `quem` remembers the last entry it sealed.
     static QString arquivoLembranca(const QString &pasta, const QString &quem);
 

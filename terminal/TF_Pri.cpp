@@ -9,6 +9,7 @@
 #include "common/Relogio.h"
 #include "common/SincroniaRelogio.h"
 #include "common/Sistema.h"
+#include "comprovante/ComprovanteEstacao.h"
 #include "config/ConfiguraBanco.h"
 #include "config/ValidaOperador.h"
 #include "data/ErroBanco.h"
@@ -39,6 +40,9 @@
 namespace {
 
 const QColor kVerdeDinheiro(192, 220, 192);
+// The receipt is made this long after the punch's panel was set, so that the panel is on the
+// screen before the signature's work begins.
+constexpr int kAtrasoComprovanteMs = 50;
 const QString kSim = QStringLiteral("S");
 
 // The panel after a failure: it says what became of the punch, never what the last
@@ -280,6 +284,25 @@ void TF_Pri::FormCreate()
         Timer1->setInterval(250);
         Timer1->start();
         GradientLabel1->setText(sistema.InfoArquivo.FileDescription);
+        // Receipts a crash or a missing certificate left pending: a first batch once the
+        // window is up.
+        m_comprovantes = std::make_unique<ComprovanteEstacao>(
+            Database1, ComprovanteEstacao::impressoraDaEstacao(*m_configuracao));
+        QTimer::singleShot(kAtrasoComprovanteMs, this, [this] {
+            if (m_comprovantes)
+                m_comprovantes->emitePendentes(Relogio::agora());
+        });
+    });
+}
+
+void TF_Pri::agendaComprovante(const EntradaDiario &entrada)
+{
+    if (!m_comprovantes)
+        return;
+    // Nothing of it reaches the panel: a receipt that cannot be made now stays pending.
+    QTimer::singleShot(kAtrasoComprovanteMs, this, [this, entrada] {
+        if (m_comprovantes)
+            m_comprovantes->aposMarcacao(entrada, Relogio::agora());
     });
 }
 
@@ -780,6 +803,7 @@ void TF_Pri::depoisDaBatida(const EntradaDiario &entrada)
                      qPrintable(e.mensagem()));
         }
     });
+    agendaComprovante(entrada);
 }
 
 void TF_Pri::Fechar1Click()
@@ -800,6 +824,7 @@ void TF_Pri::FormClose()
     m_fechado = true;
     Timer1->stop();
     m_servico.encerra();
+    m_comprovantes.reset();
     m_configuracao.reset();
     Pontos.EPontos().fecha();
     Table2.fecha();

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ArquivoConfiguracao;
+class ComprovanteEstacao;
 class PainelGradiente;
 class QFrame;
 class QKeyEvent;
@@ -113,8 +114,9 @@ private:
     void naoEncontrado(const QStringList &linhas);
     void cancelaOperacao();
     void voltaAoInicio();
-    // What follows a committed punch once its panel shows: sealing the journal entry. It
-    // can fail without touching the punch, which is recorded already.
+    // What follows a committed punch once its panel shows: sealing the journal entry, then
+    // the worker's receipt. Either can fail without touching the punch, which is recorded
+    // already.
     void depoisDaBatida(const EntradaDiario &entrada);
     // Runs one step of an identification or a punch; a failure returns the window to idle
     // (see falhaNoAtendimento) before its box shows.
@@ -124,6 +126,8 @@ private:
     // the tick's handler would hold the timer (and the clock line) until it closes.
     void caixaDepoisDoTique(std::function<void()> caixa, bool sempre = false);
     void relataDefeitosDoHorario(const QStringList &defeitos);
+    // The worker's receipt of the punch just journaled, made once the panel has been shown.
+    void agendaComprovante(const EntradaDiario &entrada);
 
     // The employee found by the identification in progress, as the employee table held it
     // then: a punch is only ever recorded for this employee, and every outcome, failure or
@@ -137,6 +141,7 @@ private:
 
     QString m_caminhoPrograma;
     std::unique_ptr<ArquivoConfiguracao> m_configuracao;
+    std::unique_ptr<ComprovanteEstacao> m_comprovantes;
     GuardaRelogio m_guarda;
     bool m_fechado = false;
     bool m_guardaDisparada = false;       // the clock guard's message was shown: the program ends

@@ -1,12 +1,15 @@
 #include "common/Documentos.h"
 #include "common/Relogio.h"
 #include "data/BancoDados.h"
+#include "data/CertificadoInstalacao.h"
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "regras/LeiauteAfd.h"
+#include "tests/apoio/AutoridadeTeste.h"
 #include "tests/apoio/ConfereAfd.h"
 #include "tests/apoio/ExecutaAdmin.h"
 #include "tests/apoio/FixtureBackend.h"
+#include "tools/LinhaDeComando.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -38,6 +41,8 @@ class TstAfd : public QObject
 private:
     FixtureBackend m_base;
     QString m_pasta;
+    std::unique_ptr<AutoridadeTeste> m_ac;
+    AutoridadeTeste::A1 m_a1;
 
     // An empty data folder on the backend of the test's row; false, with the test skipped or
     // failed, when there is none.
@@ -89,12 +94,20 @@ private:
         registro.fecha();
     }
 
-    // A folder with the employer registered and punches of three employees on two days.
-    bool preparaPasta()
+    bool guardaCertificado()
+    {
+        return confirma(admin({QStringLiteral("certificado"), m_pasta, m_a1.arquivo,
+                               QStringLiteral("--senha"), m_a1.senha}));
+    }
+
+    // A folder with the employer and the signing certificate registered and punches of three
+    // employees on two days.
+    bool preparaPasta(bool comCertificado = true)
     {
         const QDate dia(2024, 5, 6);
         relogio(brasilia(dia, QTime(7, 0)));
-        if (!criaPasta({QStringLiteral("--demo")}) || !registraEmpresa())
+        if (!criaPasta({QStringLiteral("--demo")}) || !registraEmpresa() ||
+            (comCertificado && !guardaCertificado()))
             return false;
         bate({{"000001", kAna, QDateTime(dia, QTime(8, 0, 31))},
               {"000002", kBruno, QDateTime(dia, QTime(8, 2))},
@@ -148,6 +161,14 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_ac = std::make_unique<AutoridadeTeste>();
+        QVERIFY2(m_ac->valida(), qPrintable(m_ac->erro()));
+        m_a1 = m_ac->valido();
+        QVERIFY2(!m_a1.p12.isEmpty(), qPrintable(m_ac->erro()));
+    }
+
     void crc16Kermit_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -282,6 +303,97 @@ private Q_SLOTS:
                  QByteArray("ASSINATURA_DIGITAL_EM_ARQUIVO_P7S").leftJustified(100, ' '));
     }
 
+    // The file is signed beside it (ARQUIVO.p7s), over its exact bytes: openssl verifies the
+    // signature against the authority, and not once a byte of the file changed.
+    void arquivoAssinado_data() { FixtureBackend::linhas(); }
+    void arquivoAssinado()
+    {
+        if (!preparaPasta())
+            return;
+        Resultado r;
+        QVERIFY(!exporta({}, &r).isEmpty());
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        const QString arquivo = m_base.caminho(QStringLiteral("afd.txt"));
+        const QString p7s = arquivo + QStringLiteral(".p7s");
+        QVERIFY2(r.saida.contains(QStringLiteral("Assinatura gravada em ") + p7s),
+                 qPrintable(r.saida));
+        const AutoridadeTeste::Verificacao v = m_ac->verificaP7s(arquivo, p7s);
+        QVERIFY2(v.valida, qPrintable(v.texto));
+
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray conteudo = f.readAll();
+        conteudo[20] = conteudo[20] == '1' ? '2' : '1';
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(conteudo), conteudo.size());
+        f.close();
+        const AutoridadeTeste::Verificacao alterado = m_ac->verificaP7s(arquivo, p7s);
+        QVERIFY2(!alterado.valida, qPrintable(alterado.texto));
+    }
+
+    // Without a certificate that can sign, the file is written but not signed, and the command
+    // fails saying why and how to fix it. A signature left from an earlier export of the same
+    // name goes: it would pass for the new file's.
+    void arquivoSemAssinatura_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        for (const QString &backend : {BancoTeste::kSqlite, BancoTeste::kPostgres}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " sem certificado") << backend << "nenhum"
+                                                  << "não tem certificado digital A1";
+            QTest::newRow(b + " sem a chave da instalação") << backend << "semChave"
+                                                            << "ChaveInstalacao.key) não existe";
+            QTest::newRow(b + " outra chave da instalação") << backend << "outraChave"
+                                                            << "não é a que guardou a senha";
+            QTest::newRow(b + " vencido") << backend << "vencido"
+                                          << "venceu em";
+        }
+    }
+    void arquivoSemAssinatura()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        if (!preparaPasta(caso != QLatin1String("nenhum")))
+            return;
+        const QString chave = QDir(m_pasta).filePath(QStringLiteral("ChaveInstalacao.key"));
+        if (caso == QLatin1String("semChave"))
+            QVERIFY(QFile::remove(chave));
+        if (caso == QLatin1String("outraChave")) {
+            QVERIFY(QFile::remove(chave));
+            QFile outra(chave);
+            QVERIFY(outra.open(QIODevice::WriteOnly));
+            QCOMPARE(outra.write(QByteArray(32, 'x')), 32);
+        }
+        if (caso == QLatin1String("vencido")) {
+            // Given while it was valid; it has expired since.
+            const AutoridadeTeste::A1 vencido = m_ac->vencido();
+            QVERIFY2(!vencido.p12.isEmpty(), qPrintable(m_ac->erro()));
+            Pasta pasta(m_pasta);
+            CertificadoInstalacao::guarda(pasta.banco, vencido.p12, vencido.senha,
+                                          QDateTime::currentDateTime().addYears(-1));
+        }
+        const QString arquivo = m_base.caminho(QStringLiteral("afd.txt"));
+        const QString p7s = arquivo + QStringLiteral(".p7s");
+        {
+            QFile antiga(p7s);
+            QVERIFY(antiga.open(QIODevice::WriteOnly));
+            QVERIFY(antiga.write("assinatura de outro arquivo") > 0);
+        }
+        Resultado r;
+        QVERIFY(exporta({}, &r).isEmpty());
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(QStringLiteral("NÃO foi assinado")), qPrintable(r.erros));
+        QVERIFY2(r.erros.contains(mensagem), qPrintable(r.erros));
+        QVERIFY2(r.erros.contains(QStringLiteral("ponto-admin certificado")), qPrintable(r.erros));
+        // The file itself is there and whole.
+        QFile escrito(arquivo);
+        QVERIFY(escrito.open(QIODevice::ReadOnly));
+        QCOMPARE(ConfereAfd::confere(escrito.readAll()), QStringList());
+        QVERIFY(!QFileInfo::exists(p7s));
+    }
+
     // Punches an installation took before its employer was registered may lack a CPF: a file
     // without them would have a gap in its numbers, so the export is refused, naming them,
     // and no option leaves them out. Once registered, such a punch is not taken at all.
@@ -335,7 +447,7 @@ private Q_SLOTS:
     void registrosDosCadastros()
     {
         const QDate dia(2024, 5, 6);
-        if (!criaPasta({QStringLiteral("--demo")}))
+        if (!criaPasta({QStringLiteral("--demo")}) || !guardaCertificado())
             return;
         const auto funcionario = [this](const char *codigo, const char *nome, const char *senha,
                                         const QString &cpf, const QString &responsavel) {
@@ -460,7 +572,7 @@ private Q_SLOTS:
     {
         const QDate dia(2024, 5, 6);
         relogio(brasilia(dia, QTime(7, 0)));
-        if (!criaPasta({QStringLiteral("--demo")}))
+        if (!criaPasta({QStringLiteral("--demo")}) || !guardaCertificado())
             return;
         {
             Sessao sessao;

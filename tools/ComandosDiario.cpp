@@ -3,15 +3,19 @@
 #include "common/Erro.h"
 #include "common/Funcoes.h"
 #include "common/SincroniaRelogio.h"
+#include "comprovante/ComprovantesPonto.h"
+#include "comprovante/EmissaoComprovante.h"
 #include "data/Campo.h"
 #include "data/DiarioPonto.h"
 #include "data/DiasDePonto.h"
 #include "data/RegistroLegal.h"
 #include "data/SeloDiario.h"
+#include "tools/ComandosCertificado.h"
 #include "tools/ExportaAfd.h"
 #include "tools/LinhaDeComando.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 namespace ComandosDiario {
@@ -137,15 +141,14 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
         return 1;
     }
     saida << v.conferidos << " registro(s) do diário de ponto conferidos; nenhuma quebra.\n";
-    // The chains hold; the seals show whether they were rewritten or cut back.
+    // The chains hold; the seals show whether they were rewritten or cut back. What else
+    // there is to say is said either way.
     const SeloDiario::Conferencia selos = SeloDiario(pasta.banco).confere();
     for (const QString &falha : selos.falhas)
         erros << falha << ".\n";
     for (const QString &aviso : selos.avisos)
         saida << aviso << '\n';
-    if (!selos.integra())
-        return 1;
-    if (selos.selos + selos.lembrancas > 0)
+    if (selos.integra() && selos.selos + selos.lembrancas > 0)
         saida << selos.selos << " selo(s) e " << selos.lembrancas
               << " último(s) registro(s) lembrado(s) pelas estações conferem.\n";
     // A legal register keeps its time close to the legal time: say whether this computer's
@@ -164,8 +167,19 @@ int verificar(const QStringList &args, QTextStream &saida, QTextStream &erros)
             saida << "Não foi possível saber se o relógio deste computador está sincronizado.\n";
             break;
         }
+        // Receipts owed but not made yet (no usable certificate, a station stopped between
+        // the punch and its receipt): `comprovante` makes them once the certificate allows.
+        const qsizetype pendentes =
+            ComprovantesPonto::pendentes(pasta.banco,
+                                         EmissaoComprovante::inicioRegistro(pasta.banco))
+                .size();
+        if (pendentes > 0)
+            saida << "Atenção: " << pendentes
+                  << " comprovante(s) de marcação aguardando emissão.\n";
     }
-    return 0;
+    // A certificate that cannot sign is pointed out, but is no fault of the journal.
+    ComandosCertificado::relataEstado(pasta.banco, RegistroLegal::ativo(pasta.banco), saida);
+    return selos.integra() ? 0 : 1;
 }
 
 int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
@@ -189,9 +203,20 @@ int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
     }
     const QString destino =
         a.tem(QStringLiteral("--saida")) ? a.opcao(QStringLiteral("--saida")) : r.nomePadrao;
+    // A signature left from an earlier file of that name would not match the new one.
+    const QString p7s = destino + QStringLiteral(".p7s");
+    if (QFile::exists(p7s) && !QFile::remove(p7s))
+        throw Erro(QStringLiteral("Não foi possível apagar a assinatura antiga %1; o arquivo "
+                                  "não foi gerado")
+                       .arg(QDir::toNativeSeparators(p7s)));
     gravaArquivo(destino, r.conteudo);
-    // Every export remembers the journal as it stood, outside the database.
-    SeloDiario(pasta.banco).selaUltima(QStringLiteral("exportacao"));
+    // Every export remembers the journal as it stood, outside the database. The file is
+    // good without it.
+    try {
+        SeloDiario(pasta.banco).selaUltima(QStringLiteral("exportacao"));
+    } catch (const Erro &e) {
+        erros << "Atenção: o diário não foi selado: " << e.mensagem() << '\n';
+    }
     saida << "AFD gravado em " << destino << " com " << r.marcacoes << " marcação(ões)";
     const qint64 outros = r.contagens.empresa + r.contagens.ajustesRelogio +
                           r.contagens.funcionarios + r.contagens.eventos;
@@ -202,6 +227,13 @@ int exportarAfd(const QStringList &args, QTextStream &saida, QTextStream &erros)
               << r.fim.toString(QStringLiteral("dd/MM/yyyy"))
               << ", para que a numeração siga sem falhas desde o cadastro da empresa em vigor";
     saida << ".\n";
+    // The file is kept unsigned when it cannot be signed, but the command fails, so that no
+    // script takes it for a finished one.
+    if (!ComandosCertificado::assinaArquivo(pasta.banco, destino, r.conteudo, saida, erros)) {
+        erros << "ponto-admin: o AFD sem assinatura não vale como arquivo fiscal; depois de "
+                 "corrigir, gere-o de novo.\n";
+        return 1;
+    }
     return 0;
 }
 

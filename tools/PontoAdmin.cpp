@@ -2,6 +2,8 @@
 
 #include "common/Erro.h"
 #include "tools/ComandosCadastro.h"
+#include "tools/ComandosCertificado.h"
+#include "tools/ComandosComprovante.h"
 #include "tools/ComandosDiario.h"
 #include "tools/ComandosInstalacao.h"
 #include "tools/LinhaDeComando.h"
@@ -24,7 +26,11 @@ const QString kUso = QStringLiteral(
     "[--responsavel CPF]\n"
     "     ponto-admin verificar PASTA\n"
     "     ponto-admin empresa PASTA [CAMPO=VALOR ...] [--responsavel CPF]\n"
-    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]");
+    "     ponto-admin exportar-afd PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--saida ARQUIVO]\n"
+    "     ponto-admin certificado PASTA ARQUIVO.p12 --senha SENHA\n"
+    "         (ou a senha na variável de ambiente PONTO_SENHA_CERTIFICADO, em vez de --senha)\n"
+    "     ponto-admin comprovante PASTA (--nsr N | --codigo C --de AAAA-MM-DD --ate AAAA-MM-DD) "
+    "[--saida PASTA]");
 
 using Comando = int (*)(const QStringList &args, QTextStream &saida, QTextStream &erros);
 
@@ -46,6 +52,8 @@ constexpr ComandoNomeado kComandos[] = {
     {"verificar", ComandosDiario::verificar},
     {"empresa", ComandosCadastro::empresa},
     {"exportar-afd", ComandosDiario::exportarAfd},
+    {"certificado", ComandosCertificado::certificado},
+    {"comprovante", ComandosComprovante::comprovante},
 };
 
 Comando comandoChamado(const QString &nome)
