@@ -1,6 +1,7 @@
 #include "data/CriacaoBanco.h"
 
 #include "common/Erro.h"
+#include "data/BatidaServidor.h"
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Sql.h"
@@ -145,6 +146,8 @@ void criaNoServidor(BancoDados &banco, TransacaoEscrita &transacao, const QStrin
                            .arg(conexao.descricao(), tabela));
     }
     criaTabelas(banco);
+    // The punch runs on the server as a function of its own, installed with the tables.
+    BatidaServidor::instala(banco);
     if (preenche)
         preenche(banco);
     const QString arquivo = QDir(pasta).filePath(ConexaoServidor::kArquivo);

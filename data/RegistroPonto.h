@@ -63,6 +63,10 @@ public:
     void fecha();
 
 private:
+    std::optional<Batida> registraNoServidor(const FuncionarioPonto &funcionario,
+                                             const QDateTime &momento, bool cpfValido,
+                                             bool &soNoDiario);
+    void garanteFuncaoNoServidor();
     std::optional<Batida> registraNaTransacao(const FuncionarioPonto &funcionario,
                                               const QDateTime &momento);
     [[noreturn]] void relancaFalhaDoDia() const;
