@@ -1,0 +1,281 @@
+// The punch is made twice: by the program, step by step (SQLite), and by a function on the
+// server (PostgreSQL). Each case runs the same punches on a folder of each backend, prepared
+// alike, and the two must end alike: the same answer to every punch, the same day records
+// and the same journal, hashes byte for byte.
+
+#include "common/Erro.h"
+#include "data/BancoDados.h"
+#include "data/BatidaServidor.h"
+#include "data/CriacaoBanco.h"
+#include "data/DiarioPonto.h"
+#include "data/Esquema.h"
+#include "data/RegistroPonto.h"
+#include "data/SenhaTabelas.h"
+#include "tests/apoio/BancoTeste.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// One backend's folder, prepared by the case's statements, and what its punches gave.
+struct Desfecho
+{
+    QStringList respostas; // per punch: the slot, "nenhum", "só no diário" or the failure
+    QStringList registros; // EPontos, every column, by Registro
+    QStringList diario;    // DiarioPonto, every column, by Registro
+    DiarioPonto::Verificacao verificacao;
+};
+
+// A value as text the same way on both backends: dates in ISO form, NULL told apart from ''.
+QString texto(const QSqlQuery &q, int i)
+{
+    if (q.isNull(i))
+        return QStringLiteral("NULL");
+    const QVariant v = q.value(i);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::Int)
+        return QString::number(v.toDouble());
+    return v.toString();
+}
+
+QStringList linhas(BancoDados &banco, const QString &tabela, const QStringList &colunas)
+{
+    QSqlQuery q(banco.conexao());
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY Registro")
+                    .arg(colunas.join(QStringLiteral(", ")), tabela)))
+        return {QStringLiteral("falhou: ") + q.lastError().text()};
+    QStringList resultado;
+    while (q.next()) {
+        QStringList valores;
+        for (int i = 0; i < colunas.size(); ++i)
+            valores << texto(q, i);
+        resultado << valores.join(QLatin1Char('|'));
+    }
+    return resultado;
+}
+
+QStringList colunas(const DefTabela &tabela)
+{
+    QStringList nomes;
+    for (const DefCampo &campo : tabela.campos)
+        nomes << campo.nome;
+    return nomes;
+}
+
+// "08:00" alone, or "000002 08:00" for another employee's punch; the day and the offset are
+// the case's.
+struct Batidas
+{
+    QString dia;    // "2026-12-14"
+    QString offset; // "-03:00"
+    QStringList horas;
+};
+
+} // namespace
+
+class TstBatidaServidor : public QObject
+{
+    Q_OBJECT
+
+    Desfecho executa(const QString &backend, const QStringList &preparo, bool legal,
+                     const FuncionarioPonto &funcionario, const Batidas &batidas)
+    {
+        Desfecho d;
+        QTemporaryDir dir;
+        BancoTeste teste(backend);
+        teste.criaPasta(dir.path());
+        Sessao sessao;
+        sessao.adicionaSenha(SenhaTabelas::senha());
+        BancoDados banco(sessao);
+        banco.abrePasta(dir.path());
+        QStringList sqls = preparo;
+        if (legal) {
+            sqls << QStringLiteral(
+                "INSERT INTO Empresa (TipoDocumento, Documento, RazaoSocial, RegistroInpi, "
+                "TipoDocumentoDesenvolvedor, DocumentoDesenvolvedor) VALUES ('1', "
+                "'11222333000181', 'PADARIA', '51202300000100017', '1', '11444777000161')");
+        }
+        for (const QString &sql : std::as_const(sqls)) {
+            QSqlQuery q(banco.conexao());
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+        RegistroPonto registro(banco);
+        for (const QString &hora : batidas.horas) {
+            FuncionarioPonto quem = funcionario;
+            QString so = hora;
+            if (hora.contains(QLatin1Char(' '))) {
+                quem.codigo = hora.section(QLatin1Char(' '), 0, 0);
+                so = hora.section(QLatin1Char(' '), 1);
+            }
+            const QDateTime momento = QDateTime::fromString(
+                batidas.dia + QLatin1Char('T') + so + batidas.offset, Qt::ISODate);
+            if (!momento.isValid())
+                qFatal("invalid moment %s", qPrintable(so));
+            try {
+                const std::optional<Batida> b = registro.registra(quem, momento);
+                d.respostas << (b                             ? nomeDaBatida(*b)
+                                : registro.ultimaSoNoDiario() ? QStringLiteral("só no diário")
+                                                              : QStringLiteral("nenhum"));
+            } catch (const ErroSemCpf &e) {
+                d.respostas << QStringLiteral("sem CPF: ") + e.mensagem();
+            } catch (const Erro &e) {
+                d.respostas << QStringLiteral("falha: ") + e.mensagem();
+            }
+        }
+        d.registros = linhas(banco, QStringLiteral("EPontos"), colunas(Esquema::epontos()));
+        d.diario = linhas(banco, QStringLiteral("DiarioPonto"), colunas(Esquema::diario()));
+        d.verificacao = DiarioPonto(banco).verifica();
+        return d;
+    }
+
+private Q_SLOTS:
+    void mesmoDesfechoNosDoisCaminhos_data()
+    {
+        QTest::addColumn<QStringList>("preparo");
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cic");
+        QTest::addColumn<QString>("dia");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QStringList>("horas");
+        QTest::addColumn<QStringList>("respostas"); // what the punches must answer
+
+        const QString cpf = QStringLiteral("52998224725");
+        const QString ana = QStringLiteral("ANA");
+        const QString hoje = QStringLiteral("2026-12-14");
+        const QString brt = QStringLiteral("-03:00");
+        const auto ontemAbertoAs = [](const QString &slots) {
+            return QStringList{
+                QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc, Entrada1, Saida1, "
+                               "Entrada2, Saida2) VALUES ('0000000001', '2026-12-13', '000001', "
+                               "%1)")
+                    .arg(slots)};
+        };
+        const QStringList dia{QStringLiteral("08:00:05"), QStringLiteral("12:00:00"),
+                              QStringLiteral("13:00:59"), QStringLiteral("18:00:00"),
+                              QStringLiteral("19:00:00"), QStringLiteral("20:00:00"),
+                              QStringLiteral("21:00:00")};
+        const QStringList seis{QStringLiteral("Entrada1"), QStringLiteral("Saida1"),
+                               QStringLiteral("Entrada2"), QStringLiteral("Saida2"),
+                               QStringLiteral("Entrada3"), QStringLiteral("Saida3")};
+
+        QTest::newRow("um dia inteiro e uma batida a mais")
+            << QStringList() << false << "000001" << ana << cpf << hoje << brt << dia
+            << seis + QStringList{QStringLiteral("nenhum")};
+        QTest::newRow("registro legal guarda a batida a mais")
+            << QStringList() << true << "000001" << ana << cpf << hoje << brt << dia
+            << seis + QStringList{QStringLiteral("só no diário")};
+        QTest::newRow("registro legal recusa quem não tem CPF")
+            << QStringList() << true << "000001" << ana << "123" << hoje << brt
+            << QStringList{QStringLiteral("08:00:00")}
+            << QStringList{QStringLiteral("sem CPF: O funcionário 000001 não tem CPF válido "
+                                          "cadastrado; nada foi gravado")};
+        QTest::newRow("sem registro legal, sem CPF")
+            << QStringList() << false << "000001" << ana << "" << hoje << brt
+            << QStringList{QStringLiteral("08:00:00"), QStringLiteral("12:00:00")}
+            << QStringList{QStringLiteral("Entrada1"), QStringLiteral("Saida1")};
+        QTest::newRow("CPF escrito com pontos, fuso de verão")
+            << QStringList() << true << "000001" << ana << "529.982.247-25" << hoje << "-02:00"
+            << QStringList{QStringLiteral("08:00:00")} << QStringList{QStringLiteral("Entrada1")};
+        QTest::newRow("CPF com dígitos demais")
+            << QStringList() << false << "000001" << ana << "5299822472512" << hoje << brt
+            << QStringList{QStringLiteral("08:00:00")} << QStringList{QStringLiteral("Entrada1")};
+        QTest::newRow("turno da noite termina no registro de ontem")
+            << ontemAbertoAs(QStringLiteral("'22:00', NULL, NULL, NULL")) << false << "000001"
+            << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("02:00:00"), QStringLiteral("08:00:00")}
+            << QStringList{QStringLiteral("Saida1"), QStringLiteral("Entrada1")};
+        QTest::newRow("ontem aberto no segundo turno, slots vazios como ''")
+            << ontemAbertoAs(QStringLiteral("'14:00', '18:00', '22:00', ''")) << false << "000001"
+            << ana << cpf << hoje << brt << QStringList{QStringLiteral("04:59:59")}
+            << QStringList{QStringLiteral("Saida2")};
+        QTest::newRow("ontem fechado, madrugada")
+            << ontemAbertoAs(QStringLiteral("'14:00', '22:00', NULL, NULL")) << false << "000001"
+            << ana << cpf << hoje << brt << QStringList{QStringLiteral("02:00:00")}
+            << QStringList{QStringLiteral("Entrada1")};
+        QTest::newRow("ontem aberto, às cinco e à meia-noite")
+            << ontemAbertoAs(QStringLiteral("'22:00', NULL, NULL, NULL")) << false << "000001"
+            << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("05:00:00"), QStringLiteral("000002 00:00:00")}
+            << QStringList{QStringLiteral("Entrada1"), QStringLiteral("Entrada1")};
+        QTest::newRow("números escritos por outro programa")
+            << QStringList{QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
+                                          "('99', '2026-01-01', '000009'), ('0000000100', "
+                                          "'2026-01-02', '000008'), ('ABC', '2026-01-03', "
+                                          "'000007')")}
+            << false << "000001" << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("08:00:00"), QStringLiteral("000002 08:01:00")}
+            << QStringList{QStringLiteral("Entrada1"), QStringLiteral("Entrada1")};
+        QTest::newRow("números do dia esgotados")
+            << QStringList{QStringLiteral("INSERT INTO EPontos (Numero, Data, Codigofunc) VALUES "
+                                          "('9999999999', '2026-01-01', '000009')")}
+            << false << "000001" << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("08:00:00")}
+            << QStringList{QStringLiteral(
+                   "falha: Os números dos registros do dia chegaram a 9999999999, o último que "
+                   "cabe no campo Numero; nada foi gravado. Avise o responsável pelo sistema")};
+        QTest::newRow("diário com linhas escritas à mão")
+            << QStringList{QStringLiteral(
+                   "INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Batida, HashAfd, "
+                   "Hash) VALUES ('000000020', 'x', '2026-01-01', '000009', 'Saida1', 'abc', "
+                   "'def'), ('12', 'x', '2026-01-01', '000009', 'Saida1', NULL, NULL), ('Z', "
+                   "'x', '2026-01-01', '000009', 'Saida1', 'ghi', 'jkl')")}
+            << false << "000001" << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("08:00:00"), QStringLiteral("12:00:00")}
+            << QStringList{QStringLiteral("Entrada1"), QStringLiteral("Saida1")};
+        QTest::newRow("diário esgotado")
+            << QStringList{QStringLiteral(
+                   "INSERT INTO DiarioPonto (Nsr, Momento, Data, Codigofunc, Batida, HashAfd, "
+                   "Hash) VALUES ('999999999', 'x', '2026-01-01', '000009', 'Saida1', 'a', 'b')")}
+            << false << "000001" << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("08:00:00")}
+            << QStringList{QStringLiteral(
+                   "falha: O diário de ponto chegou ao número 999999999, o último que o arquivo "
+                   "fiscal comporta; nada foi gravado. Avise o responsável pelo sistema")};
+        QTest::newRow("nome e tabela mais longos que o registro, acentos no código")
+            << QStringList() << false << "ÇÃO1" << QStringLiteral("JOÃO ").repeated(12) << cpf
+            << hoje << brt << QStringList{QStringLiteral("08:00:00"), QStringLiteral("12:00:00")}
+            << QStringList{QStringLiteral("Entrada1"), QStringLiteral("Saida1")};
+        QTest::newRow("código mais longo que o registro")
+            << QStringList() << false << "1234567" << ana << cpf << hoje << brt
+            << QStringList{QStringLiteral("08:00:00")}
+            << QStringList{QStringLiteral("falha: O valor '1234567' não cabe no campo "
+                                          "Codigofunc (máximo de 6 caracteres)")};
+    }
+    void mesmoDesfechoNosDoisCaminhos()
+    {
+        QFETCH(QStringList, preparo);
+        QFETCH(bool, legal);
+        QFETCH(QString, codigo);
+        QFETCH(QString, nome);
+        QFETCH(QString, cic);
+        QFETCH(QString, dia);
+        QFETCH(QString, offset);
+        QFETCH(QStringList, horas);
+        QFETCH(QStringList, respostas);
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        const FuncionarioPonto funcionario{codigo, nome, QStringLiteral("00012"), cic};
+        const Batidas batidas{dia, offset, horas};
+        const Desfecho programa =
+            executa(BancoTeste::kSqlite, preparo, legal, funcionario, batidas);
+        const Desfecho servidor =
+            executa(BancoTeste::kPostgres, preparo, legal, funcionario, batidas);
+        QCOMPARE(programa.respostas, respostas);
+        QCOMPARE(servidor.respostas, programa.respostas);
+        QCOMPARE(servidor.registros, programa.registros);
+        QCOMPARE(servidor.diario, programa.diario);
+        QCOMPARE(servidor.verificacao.quebra, programa.verificacao.quebra);
+        QCOMPARE(servidor.verificacao.conferidos, programa.verificacao.conferidos);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBatidaServidor)
+#include "tst_batidaservidor.moc"
