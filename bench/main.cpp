@@ -3,6 +3,7 @@
 
 #include "app/Programa.h"
 #include "bench/DadosBancada.h"
+#include "bench/Distancia.h"
 #include "bench/Piso.h"
 #include "common/Erro.h"
 #include "common/Mensagens.h"
@@ -451,6 +452,24 @@ int main(int argc, char *argv[])
         backends = opcao(args, QStringLiteral("--backends"), backends.join(u','))
                        .split(u',', Qt::SkipEmptyParts);
 
+        if (modo == QLatin1String("distancia")) {
+            QList<int> atrasos;
+            QList<int> estacoes;
+            for (const QString &t :
+                 opcao(args, QStringLiteral("--atrasos"), QStringLiteral("0,5,20"))
+                     .split(u',', Qt::SkipEmptyParts))
+                atrasos << t.toInt();
+            for (const QString &t :
+                 opcao(args, QStringLiteral("--estacoes"), QStringLiteral("1,4,10"))
+                     .split(u',', Qt::SkipEmptyParts))
+                estacoes << t.toInt();
+            relataDistancia(
+                raiz, atrasos, estacoes,
+                opcao(args, QStringLiteral("--segundos"), QStringLiteral("6")).toDouble(),
+                opcao(args, QStringLiteral("--caminhos"), QStringLiteral("funcao,passos"))
+                    .split(u',', Qt::SkipEmptyParts));
+            return 0;
+        }
         const bool tudo = modo == QLatin1String("tudo");
         if (tudo || modo == QLatin1String("batidas"))
             relataBatidas(raiz, backends, tamanhos, batidas);

@@ -198,7 +198,7 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
     m_ultimaSoNoDiario = false;
     bool soNoDiario = false;
-    if (dynamic_cast<const DialetoPostgres *>(&m_banco.dialeto())) {
+    if (m_funcaoDoServidor && dynamic_cast<const DialetoPostgres *>(&m_banco.dialeto())) {
         batida = registraNoServidor(funcionario, momento, cpfValido, soNoDiario);
         m_ultimaSoNoDiario = soNoDiario;
         return batida;

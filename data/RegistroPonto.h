@@ -62,6 +62,11 @@ public:
 
     void fecha();
 
+    // On a server the punch runs as the server's function (BatidaServidor), unless this is
+    // turned off: then it runs step by step as on SQLite, a round trip per statement. The
+    // benchmark compares the two; the program never turns it off.
+    void defineFuncaoDoServidor(bool usa) { m_funcaoDoServidor = usa; }
+
 private:
     std::optional<Batida> registraNoServidor(const FuncionarioPonto &funcionario,
                                              const QDateTime &momento, bool cpfValido,
@@ -80,4 +85,5 @@ private:
     Consulta m_epontos1;
     std::exception_ptr m_ultimaFalha;
     bool m_ultimaSoNoDiario = false;
+    bool m_funcaoDoServidor = true;
 };
