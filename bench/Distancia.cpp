@@ -1,11 +1,11 @@
 #include "bench/Distancia.h"
 
 #include "bench/DadosBancada.h"
-#include "bench/ProxyAtraso.h"
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/RegistroPonto.h"
 #include "data/Sessao.h"
+#include "tests/apoio/ProxyAtraso.h"
 
 #include <QDir>
 #include <QElapsedTimer>

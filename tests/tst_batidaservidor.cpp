@@ -12,7 +12,9 @@
 #include "data/RegistroPonto.h"
 #include "data/SenhaTabelas.h"
 #include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/ProxyAtraso.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -274,6 +276,51 @@ private Q_SLOTS:
         QCOMPARE(servidor.diario, programa.diario);
         QCOMPARE(servidor.verificacao.quebra, programa.verificacao.quebra);
         QCOMPARE(servidor.verificacao.conferidos, programa.verificacao.conferidos);
+    }
+
+    // The connection breaks once the call and its commit have gone, before any answer comes
+    // back (the server sends its answers only at the end). The server committed: the station
+    // asks on a new connection, finds the punch in the journal, and shows it as recorded with
+    // the slot the server filled, so nobody punches twice for it. The record holds it once.
+    void respostaPerdidaDepoisDaGravacao()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        BancoTeste teste(BancoTeste::kPostgres);
+        teste.criaPasta(dir.path());
+        ConexaoServidor conexao = teste.conexao();
+        ProxyAtraso proxy(
+            QDir(conexao.servidor)
+                .filePath(QStringLiteral(".s.PGSQL.%1").arg(conexao.porta ? conexao.porta : 5432)),
+            0);
+        conexao.servidor = QStringLiteral("127.0.0.1");
+        conexao.porta = proxy.porta();
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abreServidor(conexao);
+        RegistroPonto registro(banco);
+        const FuncionarioPonto ana{QStringLiteral("000001"), QStringLiteral("ANA"),
+                                   QStringLiteral("001"), QStringLiteral("52998224725")};
+        const auto bate = [&](const char *hora) {
+            return registro.registra(
+                ana,
+                QDateTime::fromString(
+                    QStringLiteral("2026-12-14T%1-03:00").arg(QLatin1String(hora)), Qt::ISODate));
+        };
+        QCOMPARE(bate("08:00:00"), Batida::Entrada1);
+        proxy.cortaNa(QByteArrayLiteral("; COMMIT"));
+        QCOMPARE(bate("12:00:00"), Batida::Saida1);
+        QCOMPARE(bate("13:00:00"), Batida::Entrada2);
+        QCOMPARE(linhas(banco, QStringLiteral("EPontos"),
+                        {QStringLiteral("Entrada1"), QStringLiteral("Saida1"),
+                         QStringLiteral("Entrada2"), QStringLiteral("Saida2")}),
+                 QStringList{QStringLiteral("08:00|12:00|13:00|NULL")});
+        QCOMPARE(
+            linhas(banco, QStringLiteral("DiarioPonto"),
+                   {QStringLiteral("Nsr"), QStringLiteral("Batida")}),
+            QStringList({QStringLiteral("000000001|Entrada1"), QStringLiteral("000000002|Saida1"),
+                         QStringLiteral("000000003|Entrada2")}));
+        QVERIFY(DiarioPonto(banco).verifica().integro());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "bench/ProxyAtraso.h"
+#include "tests/apoio/ProxyAtraso.h"
 
 #include "common/Erro.h"
 
@@ -67,6 +67,12 @@ ProxyAtraso::~ProxyAtraso()
         t.join();
 }
 
+void ProxyAtraso::cortaNa(const QByteArray &marca)
+{
+    const std::lock_guard trava(m_mutex);
+    m_marca = marca;
+}
+
 void ProxyAtraso::aceita()
 {
     while (!m_parar) {
@@ -98,6 +104,9 @@ void ProxyAtraso::encaminha(int cliente)
         return;
     }
     const auto atraso = std::chrono::milliseconds(m_atrasoMs);
+    // Once cut: what the server answers is dropped, and the connection closes a moment later.
+    bool cortada = false;
+    Relogio::time_point fecharEm;
     // Per direction, what has arrived and when it is due at the other end.
     std::deque<Pedaco> filas[2];
     const int fds[2] = {cliente, servidor};
@@ -105,6 +114,8 @@ void ProxyAtraso::encaminha(int cliente)
     char buffer[65536];
     while (aberta && !m_parar) {
         const Relogio::time_point agora = Relogio::now();
+        if (cortada && agora >= fecharEm)
+            break;
         int espera = 100;
         for (const auto &fila : filas) {
             if (!fila.empty())
@@ -125,7 +136,18 @@ void ProxyAtraso::encaminha(int cliente)
                 aberta = false;
                 break;
             }
-            filas[lado].push_back({Relogio::now() + atraso, std::string(buffer, size_t(n))});
+            std::string dados(buffer, size_t(n));
+            if (lado == 1 && cortada)
+                continue;
+            if (lado == 0 && !cortada) {
+                const std::lock_guard trava(m_mutex);
+                if (!m_marca.isEmpty() && dados.find(m_marca.toStdString()) != std::string::npos) {
+                    m_marca.clear();
+                    cortada = true;
+                    fecharEm = Relogio::now() + atraso + std::chrono::milliseconds(500);
+                }
+            }
+            filas[lado].push_back({Relogio::now() + atraso, std::move(dados)});
         }
         const Relogio::time_point depois = Relogio::now();
         for (int lado = 0; lado < 2; ++lado) {
@@ -137,7 +159,7 @@ void ProxyAtraso::encaminha(int cliente)
         }
     }
     // What was already sent still arrives, on time, before the connection closes.
-    for (int lado = 0; lado < 2; ++lado) {
+    for (int lado = 0; lado < 2 && !cortada; ++lado) {
         for (const Pedaco &pedaco : filas[lado]) {
             std::this_thread::sleep_until(pedaco.quando);
             escreveTudo(fds[1 - lado], pedaco.dados);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -23,6 +24,10 @@ public:
     ProxyAtraso &operator=(const ProxyAtraso &) = delete;
 
     int porta() const { return m_porta; }
+    // Breaks one connection as a network that fails does: the next message from a station
+    // that holds `marca` still reaches the server, but nothing the server answers from then
+    // on reaches the station, and the connection closes half a second later. Once only.
+    void cortaNa(const QByteArray &marca);
 
 private:
     void aceita();
@@ -36,4 +41,5 @@ private:
     std::thread m_aceitador;
     std::mutex m_mutex;
     std::vector<std::thread> m_conexoes;
+    QByteArray m_marca; // under m_mutex
 };
