@@ -1,9 +1,7 @@
 #include "data/BatidaServidor.h"
 
 #include "data/BancoDados.h"
-#include "data/CriacaoBanco.h"
 #include "data/DialetoPostgres.h"
-#include "data/DiarioPonto.h"
 #include "data/Esquema.h"
 #include "data/Sql.h"
 
@@ -157,6 +155,8 @@ BEGIN
     o_situacao := CASE WHEN v_batida IS NULL THEN 'so_diario' ELSE 'gravada' END;
     o_batida := v_batida;
     o_valor := v_ultimo + 1;
+    o_hash_afd := v_hash_afd;
+    o_hash := v_hash;
 END
 )";
 
@@ -167,7 +167,7 @@ QString corpo()
     return QString::fromLatin1(kCorpo).arg(QString::number(DialetoPostgres::kTravaEscrita),
                                            Esquema::valorNumerico(QStringLiteral("Numero")),
                                            Esquema::valorNumerico(QStringLiteral("Nsr")),
-                                           limiteNumero, QString::number(DiarioPonto::kUltimoNsr),
+                                           limiteNumero, QString::number(kUltimoNsr),
                                            QString::fromLatin1(kRegistroLegal));
 }
 
@@ -184,7 +184,8 @@ QString sqlCria()
                "CREATE OR REPLACE FUNCTION %1(p_codigo text, p_nome text, p_codigo_tabela text, "
                "p_cpf_valido boolean, p_cic text, p_computador text, p_data date, p_hora text, "
                "p_madrugada boolean, p_momento text, p_data_hora_afd text, "
-               "OUT o_situacao text, OUT o_batida text, OUT o_valor bigint) "
+               "OUT o_situacao text, OUT o_batida text, OUT o_valor bigint, OUT o_hash_afd text, "
+               "OUT o_hash text) "
                "LANGUAGE plpgsql AS $corpo$%2$corpo$")
         .arg(nome(), corpo());
 }
@@ -209,18 +210,6 @@ bool instalada(BancoDados &banco)
             "indexname IN ('diariopontonsrvalor', 'epontosnumerovalor'))"),
         {nome()});
     return q.next() && q.value(0).toString() == md5Corpo() && q.value(1).toInt() == 2;
-}
-
-void instala(BancoDados &banco)
-{
-    // What the function reads must be there: a folder made before the journal, or before the
-    // indexes on the numbers' values, gets them now, as its first punch on the station would.
-    if (!CriacaoBanco::criaTabelaSeFaltar(banco, Esquema::diario()))
-        CriacaoBanco::criaIndiceSeFaltar(banco, Esquema::diario(),
-                                         QStringLiteral("DiarioPontoNsrValor"));
-    CriacaoBanco::criaIndiceSeFaltar(banco, Esquema::epontos(),
-                                     QStringLiteral("EPontosNumeroValor"));
-    Sql::executaSemPreparar(banco.conexao(), sqlCria());
 }
 
 } // namespace BatidaServidor

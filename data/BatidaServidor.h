@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class BancoDados;
 
@@ -18,6 +19,9 @@ class BancoDados;
 // the program's (changed by hand) is replaced at the next punch.
 namespace BatidaServidor {
 
+// The greatest journal number, as DiarioPonto::kUltimoNsr (the legal file's nine digits).
+inline constexpr qint64 kUltimoNsr = 999999999;
+
 // The function's name, version included.
 QString nome();
 // Its "CREATE OR REPLACE FUNCTION" statement.
@@ -25,11 +29,9 @@ QString sqlCria();
 // The MD5 of its body as the server keeps it (pg_proc.prosrc), in hexadecimal.
 QString md5Corpo();
 
-// True when the server has the function with this program's text. One statement; a
-// connection that found it once need not ask again (see RegistroPonto).
+// True when the server has the function with this program's text, and the journal table and
+// the indexes on the numbers' values that it reads. One statement; a connection that found
+// them once need not ask again (see RegistroPonto, which installs what is missing).
 bool instalada(BancoDados &banco);
-// Installs (or replaces) the function, and the tables and indexes it reads that a data
-// folder made before them lacks. Must run inside the caller's write transaction.
-void instala(BancoDados &banco);
 
 } // namespace BatidaServidor

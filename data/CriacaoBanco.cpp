@@ -147,7 +147,7 @@ void criaNoServidor(BancoDados &banco, TransacaoEscrita &transacao, const QStrin
     }
     criaTabelas(banco);
     // The punch runs on the server as a function of its own, installed with the tables.
-    BatidaServidor::instala(banco);
+    Sql::executaSemPreparar(banco.conexao(), BatidaServidor::sqlCria());
     if (preenche)
         preenche(banco);
     const QString arquivo = QDir(pasta).filePath(ConexaoServidor::kArquivo);

@@ -13,6 +13,8 @@
 #include "data/Sql.h"
 #include "regras/LeiauteAfd.h"
 
+static_assert(BatidaServidor::kUltimoNsr == DiarioPonto::kUltimoNsr);
+
 namespace {
 
 // The width of Numero: a record's number is written with leading zeros to fill it.
@@ -197,10 +199,13 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     std::optional<Batida> batida;
     const bool cpfValido = Documentos::cpfValido(Documentos::soDigitos(funcionario.cic));
     m_ultimaSoNoDiario = false;
+    m_ultimaEntrada.reset();
     bool soNoDiario = false;
+    std::optional<EntradaDiario> entrada;
     if (m_funcaoDoServidor && dynamic_cast<const DialetoPostgres *>(&m_banco.dialeto())) {
-        batida = registraNoServidor(funcionario, momento, cpfValido, soNoDiario);
+        batida = registraNoServidor(funcionario, momento, cpfValido, soNoDiario, entrada);
         m_ultimaSoNoDiario = soNoDiario;
+        m_ultimaEntrada = entrada;
         return batida;
     }
     m_banco.executaEscrita([&] {
@@ -223,13 +228,17 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         // register also one that found the day's slots filled, which may not be dropped.
         DiarioPonto diario(m_banco);
         const QString computador = ArquivoConfiguracao::nomeComputador();
+        entrada.reset();
         if (batida)
-            diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador, *batida);
+            entrada = diario.acrescenta(momento, funcionario.codigo, funcionario.cic, computador,
+                                        *batida);
         else if (registroLegal())
-            diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic, computador);
+            entrada = diario.acrescentaSemHorario(momento, funcionario.codigo, funcionario.cic,
+                                                  computador);
         soNoDiario = !batida && registroLegal();
     });
     m_ultimaSoNoDiario = soNoDiario;
+    m_ultimaEntrada = entrada;
     return batida;
 }
 
@@ -244,14 +253,25 @@ void RegistroPonto::garanteFuncaoNoServidor()
         return;
     bool instalada = false;
     m_banco.executaLeitura([&] { instalada = BatidaServidor::instalada(m_banco); });
-    if (!instalada)
-        m_banco.executaEscrita([&] { BatidaServidor::instala(m_banco); });
+    if (!instalada) {
+        m_banco.executaEscrita([&] {
+            // What the function reads comes first: a folder made before the journal, or
+            // before the indexes on the numbers' values, gets them now.
+            if (!CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario()))
+                CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::diario(),
+                                                 QStringLiteral("DiarioPontoNsrValor"));
+            CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::epontos(),
+                                             QStringLiteral("EPontosNumeroValor"));
+            Sql::executaSemPreparar(m_banco.conexao(), BatidaServidor::sqlCria());
+        });
+    }
     conexaoComFuncao = conexao;
 }
 
 std::optional<Batida> RegistroPonto::registraNoServidor(const FuncionarioPonto &funcionario,
                                                         const QDateTime &momento, bool cpfValido,
-                                                        bool &soNoDiario)
+                                                        bool &soNoDiario,
+                                                        std::optional<EntradaDiario> &entrada)
 {
     garanteFuncaoNoServidor();
     // Everything that depends on the station (its clock, its time zone, its name) goes as the
@@ -277,24 +297,41 @@ std::optional<Batida> RegistroPonto::registraNoServidor(const FuncionarioPonto &
     const auto recupera = [&](qint64 idTransacao) -> std::optional<QStringList> {
         QSqlQuery q = Sql::executa(
             m_banco.conexao(),
-            QStringLiteral("SELECT Batida, Nsr FROM DiarioPonto WHERE Data = ? AND Codigofunc = ? "
-                           "AND Momento = ? AND xmin::text = ?"),
+            QStringLiteral("SELECT Batida, Nsr, HashAfd, Hash FROM DiarioPonto WHERE Data = ? AND "
+                           "Codigofunc = ? AND Momento = ? AND xmin::text = ?"),
             {hoje, funcionario.codigo, momentoTexto,
              QString::number(idTransacao % (Q_INT64_C(1) << 32))});
         if (!q.next())
             return std::nullopt;
         const QString lida = q.value(0).toString();
+        const QString nsr = QString::number(q.value(1).toString().toLongLong());
         return lida == DiarioPonto::kSemHorario
-                   ? QStringList{QStringLiteral("so_diario"), QString(), q.value(1).toString()}
-                   : QStringList{QStringLiteral("gravada"), lida, q.value(1).toString()};
+                   ? QStringList{QStringLiteral("so_diario"), QString(), nsr, q.value(2).toString(),
+                                 q.value(3).toString()}
+                   : QStringList{QStringLiteral("gravada"), lida, nsr, q.value(2).toString(),
+                                 q.value(3).toString()};
     };
     const QStringList linha = m_banco.executaEscritaUnica(
-        QStringLiteral("SELECT o_situacao, o_batida, o_valor FROM %1(?, ?, ?, ?, ?, ?, ?::date, "
-                       "?, ?, ?, ?)")
+        QStringLiteral("SELECT o_situacao, o_batida, o_valor, o_hash_afd, o_hash FROM %1(?, ?, ?, "
+                       "?, ?, ?, ?::date, ?, ?, ?, ?)")
             .arg(BatidaServidor::nome()),
         argumentos, recupera);
     const QString situacao = linha.value(0);
     const qint64 valor = linha.value(2).toLongLong();
+    if (situacao == QLatin1String("gravada") || situacao == QLatin1String("so_diario")) {
+        // The entry as the server wrote it, from what the station sent and what it answered.
+        EntradaDiario e;
+        e.nsr = valor;
+        e.momento = momento;
+        e.codigo = funcionario.codigo;
+        e.cic = cic;
+        e.computador = computador;
+        e.batida =
+            situacao == QLatin1String("so_diario") ? DiarioPonto::kSemHorario : linha.value(1);
+        e.hashAfd = linha.value(3);
+        e.hash = linha.value(4);
+        entrada = e;
+    }
     if (situacao == QLatin1String("gravada")) {
         for (int i = 0; i < kBatidas; ++i) {
             if (nomeDaBatida(Batida(i)) == linha.value(1))

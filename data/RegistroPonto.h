@@ -3,6 +3,7 @@
 #include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "data/Consulta.h"
+#include "data/DiarioPonto.h"
 #include "regras/RegraPonto.h"
 
 #include <QDateTime>
@@ -59,6 +60,9 @@ public:
     // Whether the last registra() that found every slot filled journaled the punch all the
     // same: a legal register may not drop a punch.
     bool ultimaSoNoDiario() const { return m_ultimaSoNoDiario; }
+    // The journal entry the last registra() wrote, when it wrote one: for what is done with
+    // it once committed.
+    const std::optional<EntradaDiario> &ultimaEntrada() const { return m_ultimaEntrada; }
 
     void fecha();
 
@@ -70,7 +74,8 @@ public:
 private:
     std::optional<Batida> registraNoServidor(const FuncionarioPonto &funcionario,
                                              const QDateTime &momento, bool cpfValido,
-                                             bool &soNoDiario);
+                                             bool &soNoDiario,
+                                             std::optional<EntradaDiario> &entrada);
     void garanteFuncaoNoServidor();
     std::optional<Batida> registraNaTransacao(const FuncionarioPonto &funcionario,
                                               const QDateTime &momento);
@@ -85,5 +90,6 @@ private:
     Consulta m_epontos1;
     std::exception_ptr m_ultimaFalha;
     bool m_ultimaSoNoDiario = false;
+    std::optional<EntradaDiario> m_ultimaEntrada;
     bool m_funcaoDoServidor = true;
 };

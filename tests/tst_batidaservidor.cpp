@@ -27,6 +27,7 @@ namespace {
 struct Desfecho
 {
     QStringList respostas; // per punch: the slot, "nenhum", "só no diário" or the failure
+    QStringList entradas;  // per punch: the journal entry it gave, as ultimaEntrada() tells
     QStringList registros; // EPontos, every column, by Registro
     QStringList diario;    // DiarioPonto, every column, by Registro
     DiarioPonto::Verificacao verificacao;
@@ -122,6 +123,13 @@ class TstBatidaServidor : public QObject
                 qFatal("invalid moment %s", qPrintable(so));
             try {
                 const std::optional<Batida> b = registro.registra(quem, momento);
+                const std::optional<EntradaDiario> &e = registro.ultimaEntrada();
+                d.entradas << (e ? QStringList{QString::number(e->nsr),
+                                               DiarioPonto::textoMomento(e->momento), e->codigo,
+                                               e->cic, e->computador, e->batida, e->hashAfd,
+                                               e->hash}
+                                       .join(QLatin1Char('|'))
+                                 : QStringLiteral("nenhuma"));
                 d.respostas << (b                             ? nomeDaBatida(*b)
                                 : registro.ultimaSoNoDiario() ? QStringLiteral("só no diário")
                                                               : QStringLiteral("nenhum"));
@@ -272,10 +280,66 @@ private Q_SLOTS:
             executa(BancoTeste::kPostgres, preparo, legal, funcionario, batidas);
         QCOMPARE(programa.respostas, respostas);
         QCOMPARE(servidor.respostas, programa.respostas);
+        QCOMPARE(servidor.entradas, programa.entradas);
         QCOMPARE(servidor.registros, programa.registros);
         QCOMPARE(servidor.diario, programa.diario);
         QCOMPARE(servidor.verificacao.quebra, programa.verificacao.quebra);
         QCOMPARE(servidor.verificacao.conferidos, programa.verificacao.conferidos);
+    }
+
+    // criar and migrar install the function with the tables. A folder made before it, or
+    // one whose function was changed by hand, gets this program's at the first punch; a
+    // function of another version is left alone for the stations that still use it.
+    void funcaoInstalada_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("criada") << QStringLiteral("criada");
+        QTest::newRow("migrada") << QStringLiteral("migrada");
+        QTest::newRow("pasta feita antes da função") << QStringLiteral("sem funcao");
+        QTest::newRow("função alterada à mão") << QStringLiteral("alterada");
+    }
+    void funcaoInstalada()
+    {
+        QFETCH(QString, caso);
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        BancoTeste teste(BancoTeste::kPostgres);
+        if (caso == QLatin1String("migrada")) {
+            BancoTeste(BancoTeste::kSqlite).criaPasta(dir.path());
+            CriacaoBanco::migraPastaParaServidor(dir.path(), teste.conexao());
+        } else {
+            teste.criaPasta(dir.path());
+        }
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(dir.path());
+        QVERIFY(BatidaServidor::instalada(banco));
+        if (caso == QLatin1String("sem funcao")) {
+            teste.administra(QStringLiteral("DROP FUNCTION %1").arg(BatidaServidor::nome()));
+            teste.administra(QStringLiteral("DROP TABLE DiarioPonto"));
+        }
+        if (caso == QLatin1String("alterada"))
+            teste.administra(QString(BatidaServidor::sqlCria())
+                                 .replace(QStringLiteral("'030'"), QStringLiteral("'031'")));
+        // Another version's function, as an older station would have it.
+        teste.administra(QStringLiteral("CREATE FUNCTION ponto_registra_batida_0() RETURNS "
+                                        "integer LANGUAGE sql AS 'SELECT 0'"));
+        QCOMPARE(BatidaServidor::instalada(banco),
+                 caso == QLatin1String("criada") || caso == QLatin1String("migrada"));
+        RegistroPonto registro(banco);
+        const FuncionarioPonto ana{QStringLiteral("000001"), QStringLiteral("ANA"),
+                                   QStringLiteral("001"), QStringLiteral("52998224725")};
+        QCOMPARE(
+            registro.registra(ana, QDateTime::fromString(
+                                       QStringLiteral("2026-12-14T08:00:00-03:00"), Qt::ISODate)),
+            Batida::Entrada1);
+        QVERIFY(BatidaServidor::instalada(banco));
+        QVERIFY(DiarioPonto(banco).verifica().integro());
+        QCOMPARE(DiarioPonto(banco).entradas().size(), 1);
+        QSqlQuery q(banco.conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = "
+                                      "'ponto_registra_batida_0'")));
+        QVERIFY(q.next());
     }
 
     // The connection breaks once the call and its commit have gone, before any answer comes
