@@ -34,7 +34,16 @@ PGconn *libpq(const QSqlDatabase &db)
 // connection's text and no code when the failure is the client's (a broken connection).
 ErroBanco erroDoResultado(PGconn *pg, const PGresult *r)
 {
-    QString texto = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+    // The server's text as the driver shows a top-level statement's: the message, its detail
+    // and hint, without the context lines that name the function's inner statement.
+    QString texto;
+    if (const char *primaria = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr) {
+        texto = QString::fromUtf8(primaria);
+        if (const char *detalhe = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+            texto += QStringLiteral("\nDETAIL:  ") + QString::fromUtf8(detalhe);
+        if (const char *dica = PQresultErrorField(r, PG_DIAG_MESSAGE_HINT))
+            texto += QStringLiteral("\nHINT:  ") + QString::fromUtf8(dica);
+    }
     if (texto.trimmed().isEmpty())
         texto = QString::fromUtf8(PQerrorMessage(pg));
     const char *codigo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;

@@ -342,6 +342,47 @@ private Q_SLOTS:
         QVERIFY(q.next());
     }
 
+    // Another station holds the write lock past the wait: the function, which takes the lock
+    // itself, gives up after the wait as the step-by-step punch did, nothing is written, the
+    // message is the one a person reads on SQLite (the server's text without the lines that
+    // name the function's inner statement), and the next punch goes through.
+    void travaDeOutraEstacao()
+    {
+        PONTO_EXIGE_BACKEND(BancoTeste::kPostgres);
+        QTemporaryDir dir;
+        BancoTeste teste(BancoTeste::kPostgres);
+        teste.criaPasta(dir.path());
+        BancoDados::definePrazoEscritaMs(500);
+        const auto restaura =
+            qScopeGuard([] { BancoDados::definePrazoEscritaMs(BancoDados::kPrazoEscritaMs); });
+        Sessao sessao;
+        BancoDados banco(sessao);
+        banco.abrePasta(dir.path());
+        BancoDados outra(sessao);
+        outra.abrePasta(dir.path());
+        RegistroPonto registro(banco);
+        const FuncionarioPonto ana{QStringLiteral("000001"), QStringLiteral("ANA"),
+                                   QStringLiteral("001"), QStringLiteral("52998224725")};
+        const auto momento = [](const char *hora) {
+            return QDateTime::fromString(
+                QStringLiteral("2026-12-14T%1-03:00").arg(QLatin1String(hora)), Qt::ISODate);
+        };
+        QCOMPARE(registro.registra(ana, momento("08:00:00")), Batida::Entrada1);
+        outra.iniciaEscrita();
+        try {
+            registro.registra(ana, momento("12:00:00"));
+            QFAIL("the punch should have been refused");
+        } catch (const Erro &e) {
+            QCOMPARE(e.mensagem(),
+                     QStringLiteral("O banco de dados está ocupado por outra estação; nada foi "
+                                    "gravado. Tente novamente (canceling statement due to lock "
+                                    "timeout)"));
+        }
+        outra.desfaz();
+        QCOMPARE(DiarioPonto(banco).entradas().size(), 1);
+        QCOMPARE(registro.registra(ana, momento("12:01:00")), Batida::Saida1);
+    }
+
     // The connection breaks once the call and its commit have gone, before any answer comes
     // back (the server sends its answers only at the end). The server committed: the station
     // asks on a new connection, finds the punch in the journal, and shows it as recorded with
