@@ -500,10 +500,21 @@ void BancoDados::escreve(const std::function<void()> &bloco, bool unica,
                 // came back (the server sends the answers only at the end): asked, as a
                 // commit is.
                 if (unica && etapa == Etapa::Bloco) {
-                    const std::optional<bool> confirmada = desfechoDaConfirmacao();
-                    if (confirmada == true && recupera()) {
-                        qCInfo(lcBanco) << "the write went through before the connection broke";
-                        return;
+                    std::optional<bool> confirmada = desfechoDaConfirmacao();
+                    if (confirmada == true) {
+                        // What it wrote is read on the new connection; a transaction that
+                        // wrote nothing counts as nothing written.
+                        try {
+                            if (recupera()) {
+                                qCInfo(lcBanco)
+                                    << "the write went through before the connection broke";
+                                return;
+                            }
+                        } catch (const Erro &falha) {
+                            qCInfo(lcBanco)
+                                << "could not read what the write did:" << falha.mensagem();
+                            confirmada.reset();
+                        }
                     }
                     if (!confirmada)
                         throw ErroBanco::explicado(
