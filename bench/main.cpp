@@ -3,6 +3,7 @@
 
 #include "app/Programa.h"
 #include "bench/DadosBancada.h"
+#include "bench/Distancia.h"
 #include "bench/Piso.h"
 #include "common/Erro.h"
 #include "common/Mensagens.h"
@@ -131,6 +132,7 @@ struct Medida
     double espera = 0; // of it, from the Enters to the window painted
     double motor = 0;  // the engine's part alone: the employee look-up and the record
     double piso = 0;
+    double registro = 0; // of the engine's part, the record alone (Pontos.registra)
 };
 
 Medida medeBatidas(const QString &raiz, const QString &backend, qint64 linhas, int batidas)
@@ -163,6 +165,7 @@ Medida medeBatidas(const QString &raiz, const QString &backend, qint64 linhas, i
         batePiso();
     // The window's own look-up and record, without the window: what the engine adds to the
     // floor.
+    qint64 nsRegistro = 0;
     auto bateMotor = [&] {
         const Sequencia::Batida b = doMotor.proxima();
         TF_Pri &j = *terminal.janela;
@@ -173,14 +176,17 @@ Medida medeBatidas(const QString &raiz, const QString &backend, qint64 linhas, i
             b.codigo, j.Table2.campo(QStringLiteral("Nome")).asString(),
             j.Table2.campo(QStringLiteral("CodigoTabela")).asString(),
             j.Table2.campo(QStringLiteral("Cic")).asString()};
+        QElapsedTimer registro;
+        registro.start();
         if (!j.Pontos.registra(funcionario, b.momento))
             throw Erro(QStringLiteral("o motor não registrou a batida de %1").arg(b.codigo));
+        nsRegistro += registro.nsecsElapsed();
     };
     for (int i = 0; i < kAquecimento; ++i)
         bateMotor();
 
     // Blocks of each in turn, so that both see the same moments of a shared, noisy machine.
-    QList<double> blocosTerminal, blocosEspera, blocosMotor, blocosPiso;
+    QList<double> blocosTerminal, blocosEspera, blocosMotor, blocosPiso, blocosRegistro;
     QElapsedTimer relogio;
     for (int feitas = 0; feitas < batidas; feitas += kBloco) {
         relogio.start();
@@ -190,9 +196,11 @@ Medida medeBatidas(const QString &raiz, const QString &backend, qint64 linhas, i
         blocosTerminal << double(relogio.nsecsElapsed()) / 1e6 / kBloco;
         blocosEspera << double(espera) / 1e6 / kBloco;
         relogio.start();
+        nsRegistro = 0;
         for (int i = 0; i < kBloco; ++i)
             bateMotor();
         blocosMotor << double(relogio.nsecsElapsed()) / 1e6 / kBloco;
+        blocosRegistro << double(nsRegistro) / 1e6 / kBloco;
         relogio.start();
         for (int i = 0; i < kBloco; ++i)
             batePiso();
@@ -203,7 +211,8 @@ Medida medeBatidas(const QString &raiz, const QString &backend, qint64 linhas, i
             mediana(blocosTerminal),
             mediana(blocosEspera),
             mediana(blocosMotor),
-            mediana(blocosPiso)};
+            mediana(blocosPiso),
+            mediana(blocosRegistro)};
 }
 
 void relataBatidas(const QString &raiz, const QStringList &backends, const QList<qint64> &tamanhos,
@@ -229,6 +238,12 @@ void relataBatidas(const QString &raiz, const QStringList &backends, const QList
                         .arg(m.batida / m.piso, 0, 'f', 2)
                         .arg(m.espera / m.piso, 0, 'f', 2)
                         .arg(m.motor / m.piso, 0, 'f', 2));
+            escreve(QStringLiteral("%1 %2 registros: do motor, o registro %3 ms e o funcionário "
+                                   "pelo código %4 ms")
+                        .arg(backend, -10)
+                        .arg(linhas, 8)
+                        .arg(m.registro, 0, 'f', 3)
+                        .arg(m.motor - m.registro, 0, 'f', 3));
             escreve(QStringLiteral("%1 %2 registros: custo/custo(%3) batida %4, motor %5, piso %6")
                         .arg(backend, -10)
                         .arg(linhas, 8)
@@ -451,6 +466,24 @@ int main(int argc, char *argv[])
         backends = opcao(args, QStringLiteral("--backends"), backends.join(u','))
                        .split(u',', Qt::SkipEmptyParts);
 
+        if (modo == QLatin1String("distancia")) {
+            QList<int> atrasos;
+            QList<int> estacoes;
+            for (const QString &t :
+                 opcao(args, QStringLiteral("--atrasos"), QStringLiteral("0,5,20"))
+                     .split(u',', Qt::SkipEmptyParts))
+                atrasos << t.toInt();
+            for (const QString &t :
+                 opcao(args, QStringLiteral("--estacoes"), QStringLiteral("1,4,10"))
+                     .split(u',', Qt::SkipEmptyParts))
+                estacoes << t.toInt();
+            relataDistancia(
+                raiz, atrasos, estacoes,
+                opcao(args, QStringLiteral("--segundos"), QStringLiteral("6")).toDouble(),
+                opcao(args, QStringLiteral("--caminhos"), QStringLiteral("funcao,passos"))
+                    .split(u',', Qt::SkipEmptyParts));
+            return 0;
+        }
         const bool tudo = modo == QLatin1String("tudo");
         if (tudo || modo == QLatin1String("batidas"))
             relataBatidas(raiz, backends, tamanhos, batidas);

@@ -389,6 +389,38 @@ void BancoDados::definePrazoEscritaMs(int milissegundos)
 
 void BancoDados::executaEscrita(const std::function<void()> &bloco)
 {
+    escreve(bloco, false, {});
+}
+
+QStringList BancoDados::executaEscritaUnica(
+    const QString &chamada, const QStringList &valores,
+    const std::function<std::optional<QStringList>(qint64 idTransacao)> &recupera)
+{
+    QStringList resultado;
+    escreve(
+        [&] {
+            resultado = DialetoPostgres::chamaEConfirma(
+                conexao(), DialetoPostgres::comLiterais(conexao(), chamada, valores),
+                m_respostaRecebida);
+            // The COMMIT went with the call.
+            m_emTransacao = false;
+        },
+        true,
+        [&] {
+            const std::optional<QStringList> lido = recupera(m_idTransacao.toLongLong());
+            if (lido)
+                resultado = *lido;
+            return lido.has_value();
+        });
+    return resultado;
+}
+
+void BancoDados::escreve(const std::function<void()> &bloco, bool unica,
+                         const std::function<bool()> &recupera)
+{
+    const auto *servidor = dynamic_cast<const DialetoPostgres *>(m_dialeto.get());
+    if (unica && !servidor)
+        throw Erro(QStringLiteral("Esta gravação só existe num servidor PostgreSQL"));
     const QDeadlineTimer prazo(prazoEscritaMs());
     if (m_dialeto)
         m_dialeto->limitaEsperas(prazo);
@@ -404,16 +436,33 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
             reaberta = true;
         }
         Etapa etapa = Etapa::Inicio;
+        m_respostaRecebida = false;
         try {
-            TransacaoEscrita transacao(*this);
+            if (unica) {
+                if (m_emTransacao)
+                    throw Erro(QStringLiteral("Já há uma transação em andamento"));
+                m_idTransacao = servidor->iniciaEscritaSemTrava(conexao());
+                m_emTransacao = true;
+            } else {
+                iniciaEscrita();
+            }
+            const auto desfazAberta = qScopeGuard([this] {
+                if (m_emTransacao)
+                    desfaz();
+            });
             etapa = Etapa::Bloco;
             bloco();
-            etapa = Etapa::Confirmacao;
-            transacao.confirma();
+            if (m_emTransacao) {
+                etapa = Etapa::Confirmacao;
+                confirma();
+            }
             return;
         } catch (const ErroBanco &e) {
             if (e.explicado())
                 throw;
+            // The call's row came back: what failed was the COMMIT sent with it.
+            if (unica && m_respostaRecebida)
+                etapa = Etapa::Confirmacao;
             if (perdeuConexao(e)) {
                 m_emTransacao = false;
                 qCInfo(lcBanco) << "connection lost at write step" << int(etapa) << ":"
@@ -446,6 +495,33 @@ void BancoDados::executaEscrita(const std::function<void()> &bloco)
                                        "confirmar a gravação; não se sabe se ela foi gravada. "
                                        "Confira antes de tentar novamente"),
                         e.codigoNativo(), true);
+                }
+                // A call sent with its COMMIT may have been committed even though nothing
+                // came back (the server sends the answers only at the end): asked, as a
+                // commit is.
+                if (unica && etapa == Etapa::Bloco) {
+                    std::optional<bool> confirmada = desfechoDaConfirmacao();
+                    if (confirmada == true) {
+                        // What it wrote is read on the new connection; a transaction that
+                        // wrote nothing counts as nothing written.
+                        try {
+                            if (recupera()) {
+                                qCInfo(lcBanco)
+                                    << "the write went through before the connection broke";
+                                return;
+                            }
+                        } catch (const Erro &falha) {
+                            qCInfo(lcBanco)
+                                << "could not read what the write did:" << falha.mensagem();
+                            confirmada.reset();
+                        }
+                    }
+                    if (!confirmada)
+                        throw ErroBanco::explicado(
+                            QStringLiteral("A conexão com o servidor do banco de dados caiu "
+                                           "durante a gravação; não se sabe se ela foi gravada. "
+                                           "Confira antes de tentar novamente"),
+                            e.codigoNativo(), true);
                 }
                 throw ErroBanco::explicado(
                     QStringLiteral("A conexão com o servidor do banco de dados caiu durante a "

@@ -84,6 +84,20 @@ public:
     // unknown, and the next call opens the connection again.
     void executaEscrita(const std::function<void()> &bloco);
 
+    // On a server: a write whose whole work is `chamada`, one SELECT of a server function
+    // that takes the write lock itself. The BEGIN and the transaction's id go in one round
+    // trip, the call and its COMMIT in a second, so the write lock is held only while the
+    // server works, however far the station is. Each '?' of `chamada` takes the next of
+    // `valores` as a quoted literal (a null QString as NULL). Returns the values of the call's
+    // one row, as text. Busy failures run it again, and failures are told, as executaEscrita
+    // does; a connection that breaks once the call is sent is looked up on a new one, since
+    // the commit went with the call. When the server committed but the row never arrived,
+    // `recupera` reads the outcome there, given the transaction's id; it gives nothing when the
+    // transaction wrote nothing.
+    QStringList executaEscritaUnica(
+        const QString &chamada, const QStringList &valores,
+        const std::function<std::optional<QStringList>(qint64 idTransacao)> &recupera);
+
     // Runs `leitura`, a block of reads. Outside a write transaction, a connection found
     // broken is opened again first, and a read that fails because the connection broke
     // runs once more on a new one; reads change nothing, so running them again is safe.
@@ -100,6 +114,9 @@ public:
     static void definePrazoEscritaMs(int milissegundos);
 
 private:
+    void escreve(const std::function<void()> &bloco, bool unica,
+                 const std::function<bool()> &recupera);
+    QStringList chamaEConfirma(const QString &sql);
     void reconecta();
     // Whether the failure `e` came from a connection that broke; such a connection is closed,
     // so that conexaoPerdida() tells it from now on.
@@ -119,6 +136,7 @@ private:
     bool m_emTransacao = false;
     QVariant m_idTransacao; // of the write transaction last started, where the dialect gives one
     QHash<QString, std::shared_ptr<QSqlQuery>> m_preparadas; // of the open connection only
+    bool m_respostaRecebida = false; // executaEscritaUnica: the call's row came back
 };
 
 // Runs a block of writes as one transaction: rolled back unless confirmed.

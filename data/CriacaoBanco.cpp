@@ -1,6 +1,7 @@
 #include "data/CriacaoBanco.h"
 
 #include "common/Erro.h"
+#include "data/BatidaServidor.h"
 #include "data/ErroBanco.h"
 #include "data/SenhaTabelas.h"
 #include "data/Sql.h"
@@ -163,6 +164,8 @@ void criaNoServidor(BancoDados &banco, TransacaoEscrita &transacao, const QStrin
                            .arg(conexao.descricao(), tabela));
     }
     criaTabelas(banco);
+    // The punch runs on the server as a function of its own, installed with the tables.
+    Sql::executaSemPreparar(banco.conexao(), BatidaServidor::sqlCria());
     if (preenche)
         preenche(banco);
     const QString arquivo = QDir(pasta).filePath(ConexaoServidor::kArquivo);

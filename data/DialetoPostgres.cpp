@@ -5,16 +5,151 @@
 
 #include <QDate>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTime>
 
 #include <atomic>
 
+#include <libpq-fe.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPostgres, "ponto.banco.servidor", QtWarningMsg)
 
+PGconn *libpq(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type by its typedef or by its struct, depending on the version.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw ErroBanco(QStringLiteral("A conexão não é de um servidor PostgreSQL"), QString());
+    PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+    if (!pg)
+        throw ErroBanco(QStringLiteral("A conexão com o servidor não está aberta"), QString());
+    return pg;
+}
+
+// A failed result as the Qt driver reports it: the server's text and its SQLSTATE, or the
+// connection's text and no code when the failure is the client's (a broken connection).
+ErroBanco erroDoResultado(PGconn *pg, const PGresult *r)
+{
+    // The server's text as the driver shows a top-level statement's: the message, its detail
+    // and hint, without the context lines that name the function's inner statement.
+    QString texto;
+    if (const char *primaria = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr) {
+        texto = QString::fromUtf8(primaria);
+        if (const char *detalhe = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+            texto += QStringLiteral("\nDETAIL:  ") + QString::fromUtf8(detalhe);
+        if (const char *dica = PQresultErrorField(r, PG_DIAG_MESSAGE_HINT))
+            texto += QStringLiteral("\nHINT:  ") + QString::fromUtf8(dica);
+    }
+    if (texto.trimmed().isEmpty())
+        texto = QString::fromUtf8(PQerrorMessage(pg));
+    const char *codigo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return erroDeBanco(QSqlError(QString(), texto, QSqlError::StatementError,
+                                 codigo ? QString::fromLatin1(codigo) : QString()));
+}
+
+// The Qt driver may still hold the rest of a forward-only result on the connection; one
+// statement through the driver lets it drop that as it always does, before libpq sends.
+void esvaziaConexao(const QSqlDatabase &db, PGconn *pg)
+{
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT 1"));
+    }
+}
+
 } // namespace
+
+QVariant DialetoPostgres::iniciaEscritaSemTrava(const QSqlDatabase &db) const
+{
+    PGconn *pg = libpq(db);
+    esvaziaConexao(db, pg);
+    PGresult *r = PQexec(pg, "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT txid_current()");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+        const ErroBanco erro = erroDoResultado(pg, r);
+        PQclear(r);
+        if (PQtransactionStatus(pg) != PQTRANS_IDLE)
+            PQclear(PQexec(pg, "ROLLBACK"));
+        throw erro;
+    }
+    const qint64 id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    PQclear(r);
+    return id;
+}
+
+QString DialetoPostgres::comLiterais(const QSqlDatabase &db, const QString &sql,
+                                     const QStringList &valores)
+{
+    PGconn *pg = libpq(db);
+    QString texto;
+    qsizetype proximo = 0;
+    for (const QChar c : sql) {
+        if (c != u'?') {
+            texto += c;
+            continue;
+        }
+        if (proximo >= valores.size())
+            throw Erro(QStringLiteral("Faltam valores para a instrução: %1").arg(sql));
+        const QString &valor = valores.at(proximo++);
+        if (valor.isNull()) {
+            texto += QStringLiteral("NULL");
+            continue;
+        }
+        const QByteArray utf8 = valor.toUtf8();
+        char *literal = PQescapeLiteral(pg, utf8.constData(), size_t(utf8.size()));
+        if (!literal)
+            throw ErroBanco(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QString());
+        texto += QString::fromUtf8(literal);
+        PQfreemem(literal);
+    }
+    if (proximo != valores.size())
+        throw Erro(QStringLiteral("Sobram valores para a instrução: %1").arg(sql));
+    return texto;
+}
+
+QStringList DialetoPostgres::chamaEConfirma(const QSqlDatabase &db, const QString &sql,
+                                            bool &respostaRecebida)
+{
+    PGconn *pg = libpq(db);
+    esvaziaConexao(db, pg);
+    if (!PQsendQuery(pg, (sql + QStringLiteral("; COMMIT")).toUtf8().constData()))
+        throw erroDoResultado(pg, nullptr);
+    // The results come in order: the call's row, then the COMMIT's; after a failure the
+    // server runs nothing more of the text.
+    QStringList linha;
+    std::optional<ErroBanco> erro;
+    bool confirmada = false;
+    for (int n = 0; PGresult *r = PQgetResult(pg); ++n) {
+        const ExecStatusType situacao = PQresultStatus(r);
+        if (erro) {
+            // Only the first failure counts.
+        } else if (situacao == PGRES_FATAL_ERROR || situacao == PGRES_NONFATAL_ERROR ||
+                   situacao == PGRES_BAD_RESPONSE) {
+            erro = erroDoResultado(pg, r);
+        } else if (n == 0 && situacao == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+            for (int i = 0; i < PQnfields(r); ++i)
+                linha << (PQgetisnull(r, 0, i) ? QString()
+                                               : QString::fromUtf8(PQgetvalue(r, 0, i)));
+            respostaRecebida = true;
+        } else if (n == 1 && situacao == PGRES_COMMAND_OK &&
+                   qstrcmp(PQcmdStatus(r), "COMMIT") == 0) {
+            confirmada = true;
+        }
+        PQclear(r);
+    }
+    if (erro)
+        throw *erro;
+    if (!respostaRecebida || !confirmada) {
+        // A COMMIT in a transaction that failed answers ROLLBACK without an error.
+        if (PQtransactionStatus(pg) != PQTRANS_IDLE)
+            PQclear(PQexec(pg, "ROLLBACK"));
+        throw ErroBanco(QStringLiteral("O servidor não confirmou a gravação"), QString());
+    }
+    return linha;
+}
 
 void DialetoPostgres::preparaConexao(const QSqlDatabase &db) const
 {

@@ -2,6 +2,8 @@
 
 #include "data/Dialeto.h"
 
+typedef struct pg_conn PGconn;
+
 // PostgreSQL: the tables live on a database server that every station reaches. Names are
 // never quoted, so the server keeps them in lower case and finds them in any case. Text
 // columns compare and sort byte by byte (collation "C"), as on SQLite, so the greatest
@@ -36,4 +38,21 @@ public:
                            const QString &campoChave) const override;
     bool falhaPassageira(const QString &codigoNativo) const override;
     TipoFalha tipoDeFalha(const QString &codigoNativo) const override;
+
+    // What a write whose work is one call of a server function needs, sent through libpq on
+    // the Qt connection's own handle (the Qt driver sends one statement per round trip and
+    // drops the results of a second one, a COMMIT's failure included).
+    //
+    // BEGIN and the transaction's id in one round trip, without the write lock: the function
+    // takes it. Raises ErroBanco as iniciaEscrita does.
+    QVariant iniciaEscritaSemTrava(const QSqlDatabase &db) const;
+    // `sql` with each '?' replaced by the next of `valores` as a quoted literal, NULL for a
+    // null QString.
+    static QString comLiterais(const QSqlDatabase &db, const QString &sql,
+                               const QStringList &valores);
+    // Sends `sql` (one SELECT giving one row) and COMMIT in one round trip and returns the
+    // row's values. `respostaRecebida` turns true once the row has arrived, so that a
+    // failure after it is known to be the commit's. Raises ErroBanco on any failure.
+    static QStringList chamaEConfirma(const QSqlDatabase &db, const QString &sql,
+                                      bool &respostaRecebida);
 };

@@ -35,6 +35,19 @@ QString somenteDigitosDoCpf(const QString &cic)
 
 DiarioPonto::DiarioPonto(BancoDados &banco) : m_banco(banco) {}
 
+QString DiarioPonto::cpfDoDiario(const QString &cic)
+{
+    return somenteDigitosDoCpf(cic);
+}
+
+Erro DiarioPonto::erroFimDosNumeros(qint64 ultimo)
+{
+    return Erro(QStringLiteral("O diário de ponto chegou ao número %1, o último que o arquivo "
+                               "fiscal comporta; nada foi gravado. Avise o responsável pelo "
+                               "sistema")
+                    .arg(ultimo));
+}
+
 QString DiarioPonto::textoMomento(const QDateTime &momento)
 {
     const int offset = momento.offsetFromUtc();
@@ -164,10 +177,7 @@ EntradaDiario DiarioPonto::acrescentaComo(EntradaDiario e)
     }
     // The legal file gives the number nine digits: past them it would be cut and repeat.
     if (ultimo >= kUltimoNsr)
-        throw Erro(QStringLiteral("O diário de ponto chegou ao número %1, o último que o arquivo "
-                                  "fiscal comporta; nada foi gravado. Avise o responsável pelo "
-                                  "sistema")
-                       .arg(ultimo));
+        throw erroFimDosNumeros(ultimo);
 
     e.nsr = ultimo + 1;
     e.cic = somenteDigitosDoCpf(e.cic);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Erro.h"
 #include "data/BancoDados.h"
 #include "regras/RegraPonto.h"
 
@@ -71,6 +72,10 @@ public:
     EntradaDiario acrescentaRegistro(QChar tipo, const QDateTime &momento, const QString &dados,
                                      const QString &responsavel, const QString &computador,
                                      const QString &codigo = {}, const QString &cic = {});
+    // The CPF as an entry keeps it: its digits, or nothing when they are more than a CPF has.
+    static QString cpfDoDiario(const QString &cic);
+    // The failure of a punch that found the numbers at kUltimoNsr.
+    static Erro erroFimDosNumeros(qint64 ultimo);
 
     // The entries in number order; dates limit by the punch's local date when valid.
     QList<EntradaDiario> entradas(const QDate &de = {}, const QDate &ate = {}) const;

@@ -4,10 +4,16 @@
 #include "common/Documentos.h"
 #include "common/Erro.h"
 #include "common/Funcoes.h"
+#include "data/BatidaServidor.h"
 #include "data/CriacaoBanco.h"
+#include "data/DialetoPostgres.h"
 #include "data/DiarioPonto.h"
 #include "data/Esquema.h"
 #include "data/RegistroLegal.h"
+#include "data/Sql.h"
+#include "regras/LeiauteAfd.h"
+
+static_assert(BatidaServidor::kUltimoNsr == DiarioPonto::kUltimoNsr);
 
 namespace {
 
@@ -15,6 +21,28 @@ namespace {
 int digitosDoNumero()
 {
     return Esquema::epontos().campo(QStringLiteral("Numero"))->tamanho;
+}
+
+Erro erroFimDosNumeros(qint64 numero)
+{
+    return Erro(QStringLiteral("Os números dos registros do dia chegaram a %1, o último que cabe "
+                               "no campo Numero; nada foi gravado. Avise o responsável pelo "
+                               "sistema")
+                    .arg(numero));
+}
+
+ErroSemCpf erroSemCpf(const QString &codigo)
+{
+    return ErroSemCpf(
+        QStringLiteral("O funcionário %1 não tem CPF válido cadastrado; nada foi gravado")
+            .arg(codigo));
+}
+
+// Another program may keep a longer name or table code in the employee table than the day
+// record holds: the record takes what fits, rather than refusing every punch of that employee.
+QString cabe(const QString &texto, const char *coluna)
+{
+    return texto.left(Esquema::epontos().campo(QString::fromLatin1(coluna))->tamanho);
 }
 
 } // namespace
@@ -125,23 +153,13 @@ qint64 RegistroPonto::numeroSeguinte()
         ultimoQueCabe *= 10;
     --ultimoQueCabe;
     if (numero >= ultimoQueCabe)
-        throw Erro(
-            QStringLiteral("Os números dos registros do dia chegaram a %1, o último que cabe "
-                           "no campo Numero; nada foi gravado. Avise o responsável pelo "
-                           "sistema")
-                .arg(numero));
+        throw erroFimDosNumeros(numero);
     return numero + 1;
 }
 
 void RegistroPonto::acrescentaDia(const FuncionarioPonto &funcionario, const QDate &dia,
                                   const QString &hora)
 {
-    // Another program may keep a longer name or table code in the employee table than the
-    // day record holds: the record takes what fits, rather than refusing every punch of that
-    // employee.
-    auto cabe = [](const QString &texto, const char *coluna) {
-        return texto.left(Esquema::epontos().campo(QString::fromLatin1(coluna))->tamanho);
-    };
     const qint64 numero = numeroSeguinte();
     m_epontos.acrescenta();
     m_epontos.defineCampo(QStringLiteral("Numero"),
@@ -184,6 +202,12 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     m_ultimaEntrada.reset();
     bool soNoDiario = false;
     std::optional<EntradaDiario> entrada;
+    if (m_funcaoDoServidor && dynamic_cast<const DialetoPostgres *>(&m_banco.dialeto())) {
+        batida = registraNoServidor(funcionario, momento, cpfValido, soNoDiario, entrada);
+        m_ultimaSoNoDiario = soNoDiario;
+        m_ultimaEntrada = entrada;
+        return batida;
+    }
     m_banco.executaEscrita([&] {
         // Whether this is a legal register is read inside the transaction (a registration
         // made meanwhile counts), and only when it decides something: a punch without a
@@ -198,9 +222,7 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
         // A legal register names every punch's worker by CPF: without one the punch could
         // not go into the legal file, so it is not taken.
         if (!cpfValido && registroLegal())
-            throw ErroSemCpf(QStringLiteral("O funcionário %1 não tem CPF válido cadastrado; "
-                                            "nada foi gravado")
-                                 .arg(funcionario.codigo));
+            throw erroSemCpf(funcionario.codigo);
         batida = registraNaTransacao(funcionario, momento);
         // Every punch recorded is also journaled, in the same transaction; in a legal
         // register also one that found the day's slots filled, which may not be dropped.
@@ -218,6 +240,127 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
     m_ultimaSoNoDiario = soNoDiario;
     m_ultimaEntrada = entrada;
     return batida;
+}
+
+void RegistroPonto::garanteFuncaoNoServidor()
+{
+    // Once a connection has found the function with this program's text, it need not ask
+    // again; a folder made before the function, or one holding another text under this
+    // version's name, gets it here, in a write transaction of its own.
+    thread_local QString conexaoComFuncao;
+    const QString conexao = m_banco.conexao().connectionName();
+    if (conexao == conexaoComFuncao)
+        return;
+    bool instalada = false;
+    m_banco.executaLeitura([&] { instalada = BatidaServidor::instalada(m_banco); });
+    if (!instalada) {
+        m_banco.executaEscrita([&] {
+            // What the function reads and writes comes first: a folder made before the
+            // journal, its record types or the indexes on the numbers' values gets them now.
+            if (!CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario())) {
+                CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::diario(),
+                                                 QStringLiteral("DiarioPontoNsrValor"));
+                CriacaoBanco::criaColunasSeFaltarem(m_banco, Esquema::diario());
+            }
+            CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::epontos(),
+                                             QStringLiteral("EPontosNumeroValor"));
+            Sql::executaSemPreparar(m_banco.conexao(), BatidaServidor::sqlCria());
+        });
+    }
+    conexaoComFuncao = conexao;
+}
+
+std::optional<Batida> RegistroPonto::registraNoServidor(const FuncionarioPonto &funcionario,
+                                                        const QDateTime &momento, bool cpfValido,
+                                                        bool &soNoDiario,
+                                                        std::optional<EntradaDiario> &entrada)
+{
+    garanteFuncaoNoServidor();
+    // Everything that depends on the station (its clock, its time zone, its name) goes as the
+    // call's arguments; the server decides and writes as RegistroPonto does on SQLite.
+    const QString cic = DiarioPonto::cpfDoDiario(funcionario.cic);
+    const QString computador = ArquivoConfiguracao::nomeComputador().left(255);
+    const QString momentoTexto = DiarioPonto::textoMomento(momento);
+    const QDate hoje = momento.date();
+    const QStringList argumentos{funcionario.codigo,
+                                 cabe(funcionario.nome, "Nomefunc"),
+                                 cabe(funcionario.codigoTabela, "CodigoTabela"),
+                                 cpfValido ? QStringLiteral("true") : QStringLiteral("false"),
+                                 cic,
+                                 computador,
+                                 hoje.toString(Qt::ISODate),
+                                 momento.time().toString(QStringLiteral("hh:mm")),
+                                 madrugada(momento.time()) ? QStringLiteral("true")
+                                                           : QStringLiteral("false"),
+                                 momentoTexto,
+                                 LeiauteAfd::dataHora(momento)};
+    // When the connection broke with the call sent and the server says it committed, the
+    // journal tells what it did: the entry this transaction wrote, if any.
+    const auto recupera = [&](qint64 idTransacao) -> std::optional<QStringList> {
+        QSqlQuery q = Sql::executa(
+            m_banco.conexao(),
+            QStringLiteral("SELECT Batida, Nsr, HashAfd, Hash FROM DiarioPonto WHERE Data = ? AND "
+                           "Codigofunc = ? AND Momento = ? AND xmin::text = ?"),
+            {hoje, funcionario.codigo, momentoTexto,
+             QString::number(idTransacao % (Q_INT64_C(1) << 32))});
+        if (!q.next())
+            return std::nullopt;
+        const QString lida = q.value(0).toString();
+        const QString nsr = QString::number(q.value(1).toString().toLongLong());
+        return lida == DiarioPonto::kSemHorario
+                   ? QStringList{QStringLiteral("so_diario"), QString(), nsr, q.value(2).toString(),
+                                 q.value(3).toString()}
+                   : QStringList{QStringLiteral("gravada"), lida, nsr, q.value(2).toString(),
+                                 q.value(3).toString()};
+    };
+    const QStringList linha = m_banco.executaEscritaUnica(
+        QStringLiteral("SELECT o_situacao, o_batida, o_valor, o_hash_afd, o_hash FROM %1(?, ?, ?, "
+                       "?, ?, ?, ?::date, ?, ?, ?, ?)")
+            .arg(BatidaServidor::nome()),
+        argumentos, recupera);
+    const QString situacao = linha.value(0);
+    const qint64 valor = linha.value(2).toLongLong();
+    if (situacao == QLatin1String("gravada") || situacao == QLatin1String("so_diario")) {
+        // The entry as the server wrote it, from what the station sent and what it answered.
+        EntradaDiario e;
+        e.nsr = valor;
+        e.momento = momento;
+        e.codigo = funcionario.codigo;
+        e.cic = cic;
+        e.computador = computador;
+        e.batida =
+            situacao == QLatin1String("so_diario") ? DiarioPonto::kSemHorario : linha.value(1);
+        e.hashAfd = linha.value(3);
+        e.hash = linha.value(4);
+        entrada = e;
+    }
+    if (situacao == QLatin1String("gravada")) {
+        for (int i = 0; i < kBatidas; ++i) {
+            if (nomeDaBatida(Batida(i)) == linha.value(1))
+                return Batida(i);
+        }
+    } else if (situacao == QLatin1String("so_diario")) {
+        soNoDiario = true;
+        return std::nullopt;
+    } else if (situacao == QLatin1String("cheia")) {
+        return std::nullopt;
+    } else if (situacao == QLatin1String("sem_cpf")) {
+        throw erroSemCpf(funcionario.codigo);
+    } else if (situacao == QLatin1String("numero_esgotado")) {
+        throw erroFimDosNumeros(valor);
+    } else if (situacao == QLatin1String("nsr_esgotado")) {
+        throw DiarioPonto::erroFimDosNumeros(valor);
+    } else if (situacao == QLatin1String("codigo_longo")) {
+        // As the day query refuses a value wider than its column.
+        throw Erro(QStringLiteral("O valor '%1' não cabe no campo Codigofunc (máximo de %2 "
+                                  "caracteres)")
+                       .arg(funcionario.codigo)
+                       .arg(Esquema::epontos().campo(QStringLiteral("Codigofunc"))->tamanho));
+    } else if (situacao == QLatin1String("alterado")) {
+        throw Erro(QStringLiteral("O registro foi alterado por outra estação e não foi gravado"));
+    }
+    throw Erro(QStringLiteral("O servidor deu à batida a resposta desconhecida '%1 %2'")
+                   .arg(situacao, linha.value(1)));
 }
 
 std::optional<Batida> RegistroPonto::registraNaTransacao(const FuncionarioPonto &funcionario,

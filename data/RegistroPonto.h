@@ -65,7 +65,17 @@ public:
 
     void fecha();
 
+    // On a server the punch runs as the server's function (BatidaServidor), unless this is
+    // turned off: then it runs step by step as on SQLite, a round trip per statement. The
+    // benchmark compares the two; the program never turns it off.
+    void defineFuncaoDoServidor(bool usa) { m_funcaoDoServidor = usa; }
+
 private:
+    std::optional<Batida> registraNoServidor(const FuncionarioPonto &funcionario,
+                                             const QDateTime &momento, bool cpfValido,
+                                             bool &soNoDiario,
+                                             std::optional<EntradaDiario> &entrada);
+    void garanteFuncaoNoServidor();
     std::optional<Batida> registraNaTransacao(const FuncionarioPonto &funcionario,
                                               const QDateTime &momento);
     [[noreturn]] void relancaFalhaDoDia() const;
@@ -80,4 +90,5 @@ private:
     std::exception_ptr m_ultimaFalha;
     bool m_ultimaSoNoDiario = false;
     std::optional<EntradaDiario> m_ultimaEntrada;
+    bool m_funcaoDoServidor = true;
 };

@@ -6,7 +6,7 @@ PONTO_PACOTES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev
     fonts-liberation2 locales-all
     pxlib-dev sqlite3
-    libpq-dev # bench/: the floor talks to the server through libpq itself
+    libpq-dev # data/: the server punch sends its call and COMMIT through libpq; bench/: the floor
     libssl-dev libpodofo-dev # assinatura/: CMS signatures (OpenSSL), the signature inside a PDF (PoDoFo)
 )
 
