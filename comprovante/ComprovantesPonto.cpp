@@ -8,27 +8,9 @@
 #include "data/Sql.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace ComprovantesPonto {
 namespace {
-
-const QString kColunasEntrada = QStringLiteral(
-    "d.Nsr, d.Momento, d.Codigofunc, d.Cic, d.Computador, d.Batida, d.HashAfd, d.Hash");
-
-EntradaDiario entradaDaLinha(const QSqlQuery &q)
-{
-    EntradaDiario e;
-    e.nsr = q.value(0).toString().toLongLong();
-    e.momento = DiarioPonto::leMomento(q.value(1).toString());
-    e.codigo = q.value(2).toString();
-    e.cic = q.value(3).toString();
-    e.computador = q.value(4).toString();
-    e.batida = q.value(5).toString();
-    e.hashAfd = q.value(6).toString();
-    e.hash = q.value(7).toString();
-    return e;
-}
 
 QString textoNsr(qint64 nsr)
 {
@@ -68,8 +50,8 @@ QList<EntradaDiario> pendentes(BancoDados &banco, qint64 desdeNsr, int limite)
             return;
         // The journal's numbers are nine-digit texts: text order is number order. Only
         // punches are owed a receipt; a journal from before the record types holds nothing else.
-        const bool comTipos =
-            banco.conexao().record(Esquema::diario().nome).contains(QStringLiteral("Tipo"));
+        const QString colunas = DiarioPonto::colunasEntrada(banco, QStringLiteral("d"));
+        const bool comTipos = colunas.contains(QStringLiteral("d.Tipo"));
         const QString soMarcacoes =
             comTipos ? QStringLiteral(" AND COALESCE(d.Tipo, '7') = '7'") : QString();
         const QString sql =
@@ -79,10 +61,10 @@ QList<EntradaDiario> pendentes(BancoDados &banco, qint64 desdeNsr, int limite)
                                  "''%2 ORDER BY d.Nsr")
                 : QStringLiteral("SELECT %1 FROM DiarioPonto d WHERE d.Nsr >= ? AND d.Cic <> ''%2 "
                                  "ORDER BY d.Nsr");
-        QSqlQuery q = Sql::executa(banco.conexao(), sql.arg(kColunasEntrada, soMarcacoes),
+        QSqlQuery q = Sql::executa(banco.conexao(), sql.arg(colunas, soMarcacoes),
                                    {textoNsr(std::max<qint64>(desdeNsr, 1))});
         while (q.next()) {
-            const EntradaDiario e = entradaDaLinha(q);
+            const EntradaDiario e = DiarioPonto::entradaDaLinha(q);
             if (!devido(e))
                 continue;
             lista << e;
@@ -100,12 +82,13 @@ std::optional<EntradaDiario> entrada(BancoDados &banco, qint64 nsr)
         e.reset();
         if (!temTabela(banco, Esquema::diario()))
             return;
-        QSqlQuery q = Sql::executa(
-            banco.conexao(),
-            QStringLiteral("SELECT %1 FROM DiarioPonto d WHERE d.Nsr = ?").arg(kColunasEntrada),
-            {textoNsr(nsr)});
+        QSqlQuery q =
+            Sql::executa(banco.conexao(),
+                         QStringLiteral("SELECT %1 FROM DiarioPonto d WHERE d.Nsr = ?")
+                             .arg(DiarioPonto::colunasEntrada(banco, QStringLiteral("d"))),
+                         {textoNsr(nsr)});
         if (q.next())
-            e = entradaDaLinha(q);
+            e = DiarioPonto::entradaDaLinha(q);
     });
     return e;
 }

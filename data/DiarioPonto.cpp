@@ -202,12 +202,29 @@ EntradaDiario DiarioPonto::acrescentaComo(EntradaDiario e)
 
 namespace {
 
-// The columns of an entry, in the order entradaDaLinha reads them.
+// The columns of an entry, in the order DiarioPonto::entradaDaLinha reads them.
 const QString kColunasEntrada = QStringLiteral(
     "Nsr, Momento, Codigofunc, Cic, Computador, Batida, HashAfd, Hash, Tipo, Dados, Responsavel");
 constexpr int kColunaData = 11; // where verifica() reads Data, after those
 
-EntradaDiario entradaDaLinha(const QSqlQuery &q)
+// The journal's columns of the other record types, when the table has them: a journal from
+// before them has punches only.
+QString colunasLidas(BancoDados &banco)
+{
+    const QList<Dialeto::Coluna> colunas =
+        banco.dialeto().colunas(banco.conexao(), Esquema::diario().nome);
+    const bool temTipo = std::any_of(colunas.begin(), colunas.end(), [](const auto &c) {
+        return c.nome.compare(QLatin1String("Tipo"), Qt::CaseInsensitive) == 0;
+    });
+    return temTipo ? kColunasEntrada
+                   : QString(kColunasEntrada)
+                         .replace(QStringLiteral("Tipo, Dados, Responsavel"),
+                                  QStringLiteral("NULL, NULL, NULL"));
+}
+
+} // namespace
+
+EntradaDiario DiarioPonto::entradaDaLinha(const QSqlQuery &q)
 {
     EntradaDiario e;
     e.nsr = q.value(0).toString().toLongLong();
@@ -227,22 +244,15 @@ EntradaDiario entradaDaLinha(const QSqlQuery &q)
     return e;
 }
 
-// The journal's columns of the other record types, when the table has them: a journal from
-// before them has punches only.
-QString colunasLidas(BancoDados &banco)
+QString DiarioPonto::colunasEntrada(BancoDados &banco, const QString &apelido)
 {
-    const QList<Dialeto::Coluna> colunas =
-        banco.dialeto().colunas(banco.conexao(), Esquema::diario().nome);
-    const bool temTipo = std::any_of(colunas.begin(), colunas.end(), [](const auto &c) {
-        return c.nome.compare(QLatin1String("Tipo"), Qt::CaseInsensitive) == 0;
-    });
-    return temTipo ? kColunasEntrada
-                   : QString(kColunasEntrada)
-                         .replace(QStringLiteral("Tipo, Dados, Responsavel"),
-                                  QStringLiteral("NULL, NULL, NULL"));
+    QStringList colunas = colunasLidas(banco).split(QStringLiteral(", "));
+    if (!apelido.isEmpty())
+        for (QString &c : colunas)
+            if (c != QLatin1String("NULL"))
+                c.prepend(apelido + QLatin1Char('.'));
+    return colunas.join(QStringLiteral(", "));
 }
-
-} // namespace
 
 QList<EntradaDiario> DiarioPonto::le(const QString &condicao, const QVariantList &valores) const
 {

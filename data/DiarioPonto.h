@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+class QSqlQuery;
+
 // One entry as the journal keeps it: a punch, or another operation the legal file records.
 struct EntradaDiario
 {
@@ -76,6 +78,12 @@ public:
     static QString cpfDoDiario(const QString &cic);
     // The failure of a punch that found the numbers at kUltimoNsr.
     static Erro erroFimDosNumeros(qint64 ultimo);
+
+    // Reading entries with a query of one's own: the columns to select (each prefixed with
+    // `apelido.` when given; a journal from before the record types gives NULL for theirs),
+    // and the entry of a row selected so.
+    static QString colunasEntrada(BancoDados &banco, const QString &apelido = {});
+    static EntradaDiario entradaDaLinha(const QSqlQuery &q);
 
     // The entries in number order; dates limit by the punch's local date when valid.
     QList<EntradaDiario> entradas(const QDate &de = {}, const QDate &ate = {}) const;

@@ -14,15 +14,6 @@
 namespace ComandosComprovante {
 namespace {
 
-void gravaArquivo(const QString &destino, const QByteArray &conteudo)
-{
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
-        !arquivo.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                       .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
-}
-
 qint64 leNsr(const QString &texto)
 {
     bool ok = false;

@@ -101,15 +101,6 @@ void listaOmissoes(const ExportaAfd::Resultado &r, QTextStream &erros)
               << ")\n";
 }
 
-void gravaArquivo(const QString &destino, const QByteArray &conteudo)
-{
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
-        !arquivo.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                       .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
-}
-
 } // namespace
 
 int registros(const QStringList &args, QTextStream &saida, QTextStream &)

@@ -7,6 +7,9 @@
 #include "data/SenhaTabelas.h"
 #include "data/Tabela.h"
 
+#include <QDir>
+#include <QSaveFile>
+
 QString Argumentos::exige(const QString &nome) const
 {
     if (!opcoes.contains(nome))
@@ -60,6 +63,15 @@ Pasta::Pasta(const QString &pasta)
 void Pasta::verifica(const DefTabela &tabela)
 {
     Tabela::verificaEstrutura(banco, tabela, {});
+}
+
+void gravaArquivo(const QString &destino, const QByteArray &conteudo)
+{
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
+        !arquivo.commit())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                       .arg(QDir::toNativeSeparators(destino), arquivo.errorString()));
 }
 
 QString Pasta::selaDiario()

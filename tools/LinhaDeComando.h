@@ -43,6 +43,10 @@ Argumentos leArgumentos(const QStringList &args, const QStringList &posicionais,
 // for any other text.
 QDate leData(const Argumentos &a, const QString &opcao);
 
+// Writes a file whole or not at all (a scratch file renamed into place). Raises Erro naming
+// the file.
+void gravaArquivo(const QString &destino, const QByteArray &conteudo);
+
 // An existing data folder opened with the session holding the built-in table password.
 struct Pasta
 {
