@@ -194,6 +194,7 @@ void BancoDados::conecta(std::unique_ptr<Dialeto> dialeto,
     }
     m_nomeConexao = nome;
     m_dialeto = std::move(dialeto);
+    m_conferidos.clear();
 }
 
 void BancoDados::fecha()
@@ -203,6 +204,7 @@ void BancoDados::fecha()
     if (m_emTransacao)
         desfaz();
     m_preparadas.clear();
+    m_conferidos.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
         db.close();

@@ -6,6 +6,7 @@
 #include "data/Sessao.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>
@@ -61,6 +62,14 @@ public:
                                                const QVariantList &valores = {});
     const Dialeto &dialeto() const;
     const QString &pasta() const { return m_pasta; }
+
+    // What a caller found in place in this database (a table, an index or a server function
+    // that older data folders lack), kept while the database stays open: once found, the
+    // catalogue need not be asked again on every punch. Opening a database forgets it all. Mark
+    // only what is committed: something made in a transaction that may still be rolled back
+    // counts from the next time.
+    bool conferido(const QString &oque) const { return m_conferidos.contains(oque); }
+    void marcaConferido(const QString &oque) { m_conferidos.insert(oque); }
     Sessao &sessao() const { return m_sessao; }
 
     // A write transaction: it holds the write lock from its start until commit or rollback.
@@ -136,6 +145,7 @@ private:
     bool m_emTransacao = false;
     QVariant m_idTransacao; // of the write transaction last started, where the dialect gives one
     QHash<QString, std::shared_ptr<QSqlQuery>> m_preparadas; // of the open connection only
+    QSet<QString> m_conferidos;      // see conferido(); of the open database only
     bool m_respostaRecebida = false; // executaEscritaUnica: the call's row came back
 };
 

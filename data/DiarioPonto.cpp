@@ -137,15 +137,13 @@ EntradaDiario DiarioPonto::acrescentaComo(EntradaDiario e)
 {
     if (!m_banco.emTransacao())
         throw Erro(QStringLiteral("O diário de ponto só é gravado dentro de uma transação"));
-    // The program never drops the journal, so once a connection has found it there the
-    // catalogue need not be asked again, and a punch on a server saves that query. (Each
-    // opening of a database gets a connection name of its own.) A table this transaction
-    // creates counts only from the next punch on: the transaction may still be rolled back.
-    // A journal made before the index on the numbers' value, or before the columns of the
-    // other record types, existed gets them the same way.
-    thread_local QString conexaoComDiario;
-    const QString conexao = m_banco.conexao().connectionName();
-    if (conexao != conexaoComDiario) {
+    // The program never drops the journal, so once the database has shown it whole the
+    // catalogue need not be asked again, and a punch on a server saves that query. A journal
+    // made before the index on the numbers' value, or before the columns of the other record
+    // types, gets them here; what this transaction makes counts only from the next punch on,
+    // as the transaction may still be rolled back.
+    const QString conferido = QStringLiteral("DiarioPonto");
+    if (!m_banco.conferido(conferido)) {
         const bool criada = CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::diario());
         const bool indiceCriado =
             !criada && CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::diario(),
@@ -153,7 +151,7 @@ EntradaDiario DiarioPonto::acrescentaComo(EntradaDiario e)
         const bool colunasCriadas =
             !criada && CriacaoBanco::criaColunasSeFaltarem(m_banco, Esquema::diario());
         if (!criada && !indiceCriado && !colunasCriadas)
-            conexaoComDiario = conexao;
+            m_banco.marcaConferido(conferido);
     }
 
     // The previous entry is the one with the greatest number by value, read from the index

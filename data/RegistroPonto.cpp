@@ -130,15 +130,13 @@ std::optional<DiaPonto> RegistroPonto::diaDaConsulta(const QDate &dia) const
 qint64 RegistroPonto::numeroSeguinte()
 {
     // A data folder made before the index on the numeric value existed gets it here, in the
-    // punch's transaction; once a connection has found it, the catalogue need not be asked
+    // punch's transaction; once the database has shown it, the catalogue need not be asked
     // again. An index this transaction creates counts only from the next record on: the
     // transaction may still be rolled back.
-    thread_local QString conexaoComIndice;
-    const QString conexao = m_banco.conexao().connectionName();
-    if (conexao != conexaoComIndice &&
-        !CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::epontos(),
-                                          QStringLiteral("EPontosNumeroValor")))
-        conexaoComIndice = conexao;
+    const QString indice = QStringLiteral("EPontosNumeroValor");
+    if (!m_banco.conferido(indice) &&
+        !CriacaoBanco::criaIndiceSeFaltar(m_banco, Esquema::epontos(), indice))
+        m_banco.marcaConferido(indice);
 
     // The first record of an empty table gets number 1.
     const QString maior = ProximoNumero();
@@ -244,12 +242,11 @@ std::optional<Batida> RegistroPonto::registra(const FuncionarioPonto &funcionari
 
 void RegistroPonto::garanteFuncaoNoServidor()
 {
-    // Once a connection has found the function with this program's text, it need not ask
-    // again; a folder made before the function, or one holding another text under this
+    // Once the database has shown the function with this program's text, it need not be
+    // asked again; a folder made before the function, or one holding another text under this
     // version's name, gets it here, in a write transaction of its own.
-    thread_local QString conexaoComFuncao;
-    const QString conexao = m_banco.conexao().connectionName();
-    if (conexao == conexaoComFuncao)
+    const QString conferido = BatidaServidor::nome();
+    if (m_banco.conferido(conferido))
         return;
     bool instalada = false;
     m_banco.executaLeitura([&] { instalada = BatidaServidor::instalada(m_banco); });
@@ -267,7 +264,7 @@ void RegistroPonto::garanteFuncaoNoServidor()
             Sql::executaSemPreparar(m_banco.conexao(), BatidaServidor::sqlCria());
         });
     }
-    conexaoComFuncao = conexao;
+    m_banco.marcaConferido(conferido);
 }
 
 std::optional<Batida> RegistroPonto::registraNoServidor(const FuncionarioPonto &funcionario,

@@ -94,7 +94,11 @@ void SeloDiario::sela(qint64 nsr, const QString &hash, const QString &quem)
 {
     const QByteArray chave = chaveParaGravar(m_banco);
     const QString valor = selo(chave, nsr, hash);
-    CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::selos());
+    // Outside a transaction: a table made here is there for good.
+    if (!m_banco.conferido(Esquema::selos().nome)) {
+        CriacaoBanco::criaTabelaSeFaltar(m_banco, Esquema::selos());
+        m_banco.marcaConferido(Esquema::selos().nome);
+    }
     // Two computers may seal the same last entry: the first seal stays.
     Sql::executa(m_banco.conexao(),
                  QStringLiteral("INSERT INTO SeloDiario (Nsr, Hash, Selo, Computador, Momento) "
