@@ -85,28 +85,32 @@ QString DiarioPonto::hashDiario(const EntradaDiario &e, const QString &hashAnter
             .toHex());
 }
 
-EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &codigo,
-                                      const QString &cic, const QString &computador, Batida batida)
+namespace {
+
+EntradaDiario marcacao(const QDateTime &momento, const QString &codigo, const QString &cic,
+                       const QString &computador, const QString &batida)
 {
     EntradaDiario e;
     e.momento = momento;
     e.codigo = codigo;
     e.cic = cic;
     e.computador = computador;
-    e.batida = nomeDaBatida(batida);
-    return acrescentaComo(e);
+    e.batida = batida;
+    return e;
+}
+
+} // namespace
+
+EntradaDiario DiarioPonto::acrescenta(const QDateTime &momento, const QString &codigo,
+                                      const QString &cic, const QString &computador, Batida batida)
+{
+    return acrescentaComo(marcacao(momento, codigo, cic, computador, nomeDaBatida(batida)));
 }
 
 EntradaDiario DiarioPonto::acrescentaSemHorario(const QDateTime &momento, const QString &codigo,
                                                 const QString &cic, const QString &computador)
 {
-    EntradaDiario e;
-    e.momento = momento;
-    e.codigo = codigo;
-    e.cic = cic;
-    e.computador = computador;
-    e.batida = kSemHorario;
-    return acrescentaComo(e);
+    return acrescentaComo(marcacao(momento, codigo, cic, computador, kSemHorario));
 }
 
 EntradaDiario DiarioPonto::acrescentaRegistro(QChar tipo, const QDateTime &momento,
