@@ -80,7 +80,12 @@ void ComprovanteEstacao::emitePendentes(const QDateTime &agora)
 
 void ComprovanteEstacao::emitePendentes(const QDateTime &agora, qint64 vistoAte)
 {
-    m_desde = std::max(m_desde, EmissaoComprovante::inicioRegistro(m_banco));
+    // An installation that is no legal register owes no receipts, and is not searched.
+    if (!RegistroLegal::ativo(m_banco))
+        return;
+    if (m_inicio == 0)
+        m_inicio = DiarioPonto(m_banco).primeiraEmpresa();
+    m_desde = std::max({m_desde, m_inicio, qint64(1)});
     const QList<EntradaDiario> lista = ComprovantesPonto::pendentes(m_banco, m_desde, kLote);
     QList<EntradaDiario> fazer;
     QList<qint64> deixadas;

@@ -58,5 +58,8 @@ private:
     // Receipts before this number are all made, as far as this station has seen: the next
     // search for pending ones starts here.
     qint64 m_desde;
+    // Where the register began (its first employer record), once found: it never moves, and
+    // finding it walks the journal.
+    qint64 m_inicio = 0;
     std::vector<std::unique_ptr<QThread>> m_impressoes;
 };
